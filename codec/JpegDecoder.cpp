@@ -1,0 +1,296 @@
+#include "codec/JpegDecoder.h"
+
+#include "codec/CodecStream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+// libjpeg reports errors by calling JpegErrorExit, which long-jumps back into DecodeImage. Objects with
+// destructors are therefore made before the jump point and outlive it; nothing between holds one.
+
+namespace {
+
+const uint32_t kJpegBufferSize = 4096;
+
+// Decoder option bits of the codec options word.
+const uint32_t kOptionGreyOutput = 0x80;
+const uint32_t kOptionQuantize = 0x100;
+const uint32_t kOptionDither = 0x200;
+const uint32_t kOptionNoTwoPass = 0x400;
+const uint32_t kOptionNoFancyUpsampling = 0x800;
+
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    char* message;
+};
+
+void JpegErrorExit(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    char text[JMSG_LENGTH_MAX] = {};
+    (*cinfo->err->format_message)(cinfo, text);
+    if (err->message) {
+        std::strncpy(err->message, text, CODEC_ERROR_TEXT_SIZE - 1);
+        err->message[CODEC_ERROR_TEXT_SIZE - 1] = 0;
+    }
+    std::longjmp(err->jump, 1);
+}
+
+int32_t ClampDpi(double dpi)
+{
+    if (std::isnan(dpi))
+        return 0;
+    if (dpi >= 2147483647.0)
+        return INT32_MAX;
+    if (dpi <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(dpi);
+}
+
+} // namespace
+
+// libjpeg source manager over a CImageStream. The pub member comes first so libjpeg's pointer to it is
+// also a pointer to the manager.
+class CJpegStreamManager {
+public:
+    explicit CJpegStreamManager(CImageStream* stream)
+        : m_stream(stream), m_buffer(static_cast<JOCTET*>(std::malloc(kJpegBufferSize)))
+    {
+        std::memset(&m_source, 0, sizeof m_source);
+        m_source.init_source = InitSource;
+        m_source.fill_input_buffer = FillInputBuffer;
+        m_source.skip_input_data = SkipInputData;
+        m_source.resync_to_restart = jpeg_resync_to_restart;
+        m_source.term_source = TermSource;
+        m_source.next_input_byte = nullptr;
+        m_source.bytes_in_buffer = 0;
+    }
+    ~CJpegStreamManager() { std::free(m_buffer); }
+    CJpegStreamManager(const CJpegStreamManager&) = delete;
+    CJpegStreamManager& operator=(const CJpegStreamManager&) = delete;
+
+    bool IsValid() const { return m_buffer != nullptr; }
+    jpeg_source_mgr* Source() { return &m_source; }
+
+private:
+    static CJpegStreamManager* From(j_decompress_ptr cinfo)
+    {
+        return reinterpret_cast<CJpegStreamManager*>(cinfo->src);
+    }
+
+    static void InitSource(j_decompress_ptr cinfo) { From(cinfo)->m_startOfFile = true; }
+
+    static boolean FillInputBuffer(j_decompress_ptr cinfo)
+    {
+        CJpegStreamManager* self = From(cinfo);
+        uint32_t count = 0;
+        try {
+            count = self->m_stream->Read(self->m_buffer, 1, kJpegBufferSize);
+        } catch (...) {
+            count = 0; // an exception must not cross libjpeg's frames
+        }
+        if (count == 0) {
+            if (self->m_startOfFile)
+                ERREXIT(cinfo, JERR_INPUT_EMPTY);
+            WARNMS(cinfo, JWRN_JPEG_EOF);
+            // An end-of-image marker lets libjpeg finish with what it has.
+            self->m_buffer[0] = 0xFF;
+            self->m_buffer[1] = JPEG_EOI;
+            count = 2;
+        }
+        self->m_source.next_input_byte = self->m_buffer;
+        self->m_source.bytes_in_buffer = count;
+        self->m_startOfFile = false;
+        return TRUE;
+    }
+
+    static void SkipInputData(j_decompress_ptr cinfo, long count)
+    {
+        if (count <= 0)
+            return;
+        CJpegStreamManager* self = From(cinfo);
+        while (static_cast<unsigned long>(count) > self->m_source.bytes_in_buffer) {
+            count -= static_cast<long>(self->m_source.bytes_in_buffer);
+            FillInputBuffer(cinfo);
+        }
+        self->m_source.next_input_byte += count;
+        self->m_source.bytes_in_buffer -= static_cast<size_t>(count);
+    }
+
+    static void TermSource(j_decompress_ptr) {}
+
+    jpeg_source_mgr m_source;
+    CImageStream* m_stream;
+    JOCTET* m_buffer;
+    bool m_startOfFile = false;
+};
+
+CJpegCodec::CJpegCodec()
+{
+    InitMembers(CODEC_FORMAT_JPEG);
+    std::memset(&m_exif, 0, sizeof m_exif);
+}
+
+CJpegCodec::~CJpegCodec() = default;
+
+bool CJpegCodec::ReadExif(CImageStream* stream)
+{
+    if (!stream)
+        return false;
+    std::memset(&m_exif, 0, sizeof m_exif);
+    const int32_t start = stream->Tell();
+    try {
+        CExifReader reader(&m_exif);
+        reader.ReadJpegSections(stream);
+    } catch (...) {
+        // The reader only informs the resolution; its failure never fails the decode.
+        m_exif.isExif = false;
+    }
+    stream->Seek(start, 0);
+    return m_exif.isExif;
+}
+
+bool CJpegCodec::Decode(CImageStream* stream)
+{
+    if (!stream)
+        return false;
+    const bool hasExif = ReadExif(stream);
+    return DecodeImage(stream, hasExif);
+}
+
+bool CJpegCodec::DecodeImage(CImageStream* stream, bool hasExif)
+{
+    CPixelRowIterator cursor(this);
+    CJpegStreamManager source(stream);
+    if (!source.IsValid()) {
+        SetLastErrorText("Can't allocate memory");
+        return false;
+    }
+
+    jpeg_decompress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    JpegErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = JpegErrorExit;
+    err.message = GetLastErrorBuffer();
+
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+
+    jpeg_CreateDecompress(&cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
+    cinfo.src = source.Source();
+    jpeg_read_header(&cinfo, TRUE);
+
+    const uint32_t options = GetCodecOptions();
+    if (options & kOptionGreyOutput)
+        cinfo.out_color_space = JCS_GRAYSCALE;
+    if (options & kOptionQuantize) {
+        cinfo.quantize_colors = TRUE;
+        cinfo.desired_number_of_colors = GetQuality();
+    }
+    if (options & kOptionDither)
+        cinfo.dither_mode = static_cast<J_DITHER_MODE>(m_ditherMode);
+    if (options & kOptionNoTwoPass)
+        cinfo.two_pass_quantize = FALSE;
+    if (options & kOptionNoFancyUpsampling)
+        cinfo.do_fancy_upsampling = FALSE;
+    // A denominator of 0 would make libjpeg-turbo enlarge; 0 and 1 both mean full size.
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = std::max<unsigned>(1, GetJpegScale());
+
+    if (GetEscape() == -1) {
+        jpeg_calc_output_dimensions(&cinfo);
+        SetHeaderDimensions(static_cast<int32_t>(cinfo.output_width), static_cast<int32_t>(cinfo.output_height));
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
+
+    // Refuse what the image could not hold before libjpeg sets up its buffers for it.
+    jpeg_calc_output_dimensions(&cinfo);
+    const uint64_t requestBits = std::min<uint64_t>(24, 8ull * cinfo.output_components);
+    if (uint64_t(cinfo.output_width) * cinfo.output_height * requestBits / 256 > CODEC_MAX_MEMORY) {
+        SetLastErrorText("CODEC_MAX_MEMORY exceeded");
+        std::longjmp(err.jump, 1);
+    }
+
+    jpeg_start_decompress(&cinfo);
+    const int components = cinfo.output_components;
+    const bool quantized = cinfo.quantize_colors != FALSE;
+    if (!Create(static_cast<int32_t>(cinfo.output_width), static_cast<int32_t>(cinfo.output_height),
+                8u * static_cast<uint32_t>(components), CODEC_FORMAT_JPEG))
+        std::longjmp(err.jump, 1);
+
+    if (hasExif) {
+        if (m_exif.xResolution != 0 && m_exif.resolutionUnit != 0)
+            SetHorizontalDpi(ClampDpi(double(m_exif.xResolution) / m_exif.resolutionUnit));
+        if (m_exif.yResolution != 0 && m_exif.resolutionUnit != 0)
+            SetVerticalDpi(ClampDpi(double(m_exif.yResolution) / m_exif.resolutionUnit));
+    } else if (cinfo.density_unit == 2) {
+        SetHorizontalDpi(ClampDpi(std::floor(cinfo.X_density * 2.54 + 0.5)));
+        SetVerticalDpi(ClampDpi(std::floor(cinfo.Y_density * 2.54 + 0.5)));
+    } else {
+        SetHorizontalDpi(cinfo.X_density);
+        SetVerticalDpi(cinfo.Y_density);
+    }
+
+    if (cinfo.out_color_space == JCS_GRAYSCALE && !quantized) {
+        SetGreyPalette();
+    } else if (quantized && cinfo.colormap) {
+        // The block keeps room for 256 entries; only the colours libjpeg chose are set.
+        const int channels = cinfo.out_color_components;
+        SetPaletteFromChannels(static_cast<uint32_t>(cinfo.actual_number_of_colors), cinfo.colormap[0],
+                               channels > 1 ? cinfo.colormap[1] : nullptr,
+                               channels > 2 ? cinfo.colormap[2] : nullptr);
+    }
+
+    const uint32_t sampleLength = cinfo.output_width * static_cast<uint32_t>(components);
+    JSAMPARRAY samples = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                    sampleLength, 1);
+    const uint32_t rowWidth = GetRowWidth();
+    cursor.MoveToTop();
+    while (cinfo.output_scanline < cinfo.output_height) {
+        if (GetEscape() != 0)
+            std::longjmp(err.jump, 1);
+        jpeg_read_scanlines(&cinfo, samples, 1);
+        const JSAMPLE* src = samples[0];
+        BYTE* dst = cursor.GetRow();
+        if (components == 4 && !quantized) {
+            // Adobe CMYK as libjpeg hands it over (inverted): each channel scaled by K gives the colour.
+            if (dst) {
+                for (uint32_t d = 0, s = 0; d + 2 < rowWidth && s + 3 < sampleLength; d += 3, s += 4) {
+                    const unsigned k = src[s + 3];
+                    dst[d] = static_cast<BYTE>(k * src[s + 2] / 255);
+                    dst[d + 1] = static_cast<BYTE>(k * src[s + 1] / 255);
+                    dst[d + 2] = static_cast<BYTE>(k * src[s] / 255);
+                }
+            }
+        } else {
+            cursor.StoreRow(src, static_cast<int32_t>(std::min(sampleLength, rowWidth)));
+        }
+        cursor.MoveDown();
+    }
+
+    jpeg_finish_decompress(&cinfo);
+
+    if (components == 3 && !quantized) {
+        const int32_t height = GetHeight();
+        for (int32_t row = 0; row < height; ++row) {
+            if (GetEscape() != 0)
+                std::longjmp(err.jump, 1);
+            SwapRedBlue(GetRowBits(static_cast<uint32_t>(row)), 3u * static_cast<uint32_t>(GetWidth()));
+        }
+    }
+
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}

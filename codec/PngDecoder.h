@@ -1,0 +1,21 @@
+// Decoder of PNG images through libpng.
+#pragma once
+
+#include "codec/CodecImage.h"
+
+class CImageStream;
+
+class CPngCodec : public CCodecImage {
+public:
+    CPngCodec();
+    ~CPngCodec() override;
+
+    // Palette and grey images of up to 8 bits keep their palette (2-bit pixels become 4-bit); 16-bit
+    // samples are stripped to 8 bits; 8-bit RGBA and 16-bit grey-and-alpha keep their alpha in the alpha
+    // plane, and every other kind of transparency is composited onto the file's background colour, or
+    // grey 192 without one. Palette transparency (tRNS) is kept as palette alpha.
+    bool Decode(CImageStream* stream);
+
+    // Widens a row of width 2-bit pixels into 4-bit pixels in place; the row must hold the wider form.
+    void ExpandTwoBitRow(BYTE* row) const;
+};
