@@ -81,7 +81,8 @@ int GetColorTableSizeForBits(int bitCount) { return 4 * GetPaletteColorsForBits(
 int GetDibRowSize(const BITMAPINFOHEADER* header) {
     if (!header)
         return 0;
-    return (header->biPlanes * header->biWidth * header->biBitCount + 31) / 32 * 4;
+    // Wide enough that a hostile header cannot overflow the product.
+    return static_cast<int>((int64_t{header->biPlanes} * header->biWidth * header->biBitCount + 31) / 32 * 4);
 }
 
 int GetRowSize(int width, int bitCount, int planes) {
@@ -289,7 +290,8 @@ bool SetDibColorTable(BITMAPINFOHEADER* header, HPALETTE palette) {
     const int count = std::min(tableEntries, paletteEntries);
     std::vector<PALETTEENTRY> entries(static_cast<size_t>(count));
     GetPaletteEntries(palette, 0, static_cast<UINT>(count), entries.data());
-    BYTE* table = reinterpret_cast<BYTE*>(header) + sizeof(BITMAPINFOHEADER);
+    // The table follows the header's own size: a file's larger header must not be overwritten.
+    BYTE* table = reinterpret_cast<BYTE*>(header) + header->biSize;
     for (int i = 0; i < count; ++i) {
         table[4 * i] = entries[i].peBlue;
         table[4 * i + 1] = entries[i].peGreen;

@@ -220,10 +220,8 @@ CImageRef::CImageRef(CMultiImage* image, bool copy) : m_image(nullptr), m_owns(0
 CImageRef::~CImageRef() { Release(); }
 
 CImageRef& CImageRef::operator=(const CImageRef& other) {
-    if (this != &other) {
-        Release();
+    if (this != &other)
         CopyFrom(&other);
-    }
     return *this;
 }
 
@@ -234,42 +232,30 @@ void CImageRef::Release() {
     m_owns = 0;
 }
 
+bool CImageRef::Hold(CMultiImage* image, bool copy) {
+    if (!copy && image == m_image)
+        return true; // already held; an owned image stays owned, or nobody would free it
+    // The copy is made before the old image goes: the source may be that very image.
+    CMultiImage* next = copy ? new (std::nothrow) CMultiImage(image) : image;
+    if (!next)
+        return false;
+    Release();
+    m_image = next;
+    m_owns = copy ? 1 : 0;
+    return true;
+}
+
 bool CImageRef::SetImage(CMultiImage* image, bool copy) {
     if (!image)
         return false;
-    if (image == m_image) {
-        // Our own image: keep it, only the ownership may change to a copy.
-        if (copy && !m_owns) {
-            auto* dup = new (std::nothrow) CMultiImage(image);
-            if (!dup)
-                return false;
-            m_image = dup;
-            m_owns = 1;
-        } else if (!copy && m_owns) {
-            // Borrowing what we own would leave nobody to free it: keep owning.
-        }
-        return true;
-    }
-    Release();
-    if (!copy) {
-        m_image = image;
-        m_owns = 0;
-        return true;
-    }
-    m_image = new (std::nothrow) CMultiImage(image);
-    m_owns = m_image ? 1 : 0;
-    return m_image != nullptr;
+    return Hold(image, copy);
 }
 
 void CImageRef::CopyFrom(const CImageRef* other) {
     if (!other || other == this)
         return;
-    Release();
-    if (other->m_image && !other->m_owns) {
-        m_image = other->m_image;
-        m_owns = 0;
-        return;
-    }
-    m_image = other->m_image ? new (std::nothrow) CMultiImage(other->m_image) : new (std::nothrow) CMultiImage;
-    m_owns = m_image ? 1 : 0;
+    if (other->m_image && !other->m_owns)
+        Hold(other->m_image, false);
+    else
+        Hold(other->m_image, true); // a null image copies as a new empty one
 }

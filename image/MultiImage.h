@@ -101,9 +101,14 @@ public:
     CImageRef& operator=(const CImageRef& other);
 
     void Release();
+    // copy: own a deep copy; else borrow. False for null or a failed copy (the holder is then unchanged).
     bool SetImage(CMultiImage* image, bool copy);
+    // Borrows or owns what the other holder does; on a failed allocation this holder is left unchanged.
     void CopyFrom(const CImageRef* other);
 
     CMultiImage* m_image;
     BYTE m_owns;
+
+private:
+    bool Hold(CMultiImage* image, bool copy);
 };

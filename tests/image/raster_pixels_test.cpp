@@ -482,6 +482,30 @@ TEST(RasterRowOrder, ToggleKeepsThePictureAndNegatesHeight) {
     EXPECT_FALSE(ToggleRowOrder(nullptr));
 }
 
+// Top-down bitmaps of the packed depths are turned with whole padded rows: an odd width leaves padding
+// in every row, which must travel with its row.
+TEST(RasterRowOrder, ToggleKeepsThePictureAtEveryDepth) {
+    for (int bits : {1, 4, 8, 24}) {
+        SCOPED_TRACE(bits);
+        const int width = 5, height = 3;
+        FormatPtr f(CreateImageFormat(width, height, bits, false));
+        f->m_header->biHeight = -height;
+        const int stride = GetDibRowSize(f->m_header);
+        // Every byte of visual row y, padding included, is 0x10 * (y + 1) + the byte's position.
+        for (int y = 0; y < height; ++y)
+            for (int i = 0; i < stride; ++i)
+                GetRowPtr(f.get(), y)[i] = static_cast<BYTE>(0x10 * (y + 1) + i);
+        ASSERT_TRUE(ToggleRowOrder(f.get()));
+        EXPECT_EQ(height, f->m_header->biHeight);
+        EXPECT_TRUE(GetColorRows(f.get()).bottomUp);
+        for (int y = 0; y < height; ++y)
+            for (int i = 0; i < stride; ++i)
+                ASSERT_EQ(0x10 * (y + 1) + i, GetRowPtr(f.get(), y)[i]) << "row " << y << " byte " << i;
+        // Bottom-up storage: visual row 0 is the last stored row.
+        EXPECT_EQ(0x10, f->m_colorBits[(height - 1) * stride]);
+    }
+}
+
 // A 2 x 1 BI_BITFIELDS format; masks after the first 40 header bytes, inside a V5 header or as the table
 // of a 40-byte one.
 FormatPtr MakeBitfields(bool largeHeader, const uint32_t masks[4], int maskCount, uint32_t p0, uint32_t p1) {
