@@ -1,6 +1,7 @@
 #include "image/DibLayout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -70,11 +71,14 @@ int GetDibPaletteColors(const BITMAPINFOHEADER* header) {
     if (!header)
         return 0;
     if (header->biClrUsed != 0)
-        return static_cast<int>(header->biClrUsed);
+        return static_cast<int>(std::min<DWORD>(header->biClrUsed, INT_MAX));
     return GetPaletteColorsForBits(header->biBitCount);
 }
 
-int GetDibColorTableSize(const BITMAPINFOHEADER* header) { return header ? 4 * GetDibPaletteColors(header) : 0; }
+int GetDibColorTableSize(const BITMAPINFOHEADER* header) {
+    // A damaged header's count saturates instead of wrapping to a small or negative size.
+    return header ? static_cast<int>(std::min<int64_t>(4 * int64_t{GetDibPaletteColors(header)}, INT_MAX)) : 0;
+}
 
 int GetColorTableSizeForBits(int bitCount) { return 4 * GetPaletteColorsForBits(bitCount); }
 

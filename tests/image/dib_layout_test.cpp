@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -75,6 +76,9 @@ TEST(DibLayout, SizesOfRowsTablesAndMasks) {
     EXPECT_EQ(1024, GetDibColorTableSize(Dib(2, 2, 8, 40, 256).Header()));
     EXPECT_EQ(12, GetDibColorTableSize(Dib(2, 2, 24, 40, 3, 3).Header()));
     EXPECT_EQ(0, GetDibColorTableSize(nullptr));
+    // A damaged count never wraps to a small table.
+    EXPECT_EQ(INT_MAX, GetDibColorTableSize(Dib(2, 2, 8, 40, 0, 0x40000000).Header()));
+    EXPECT_EQ(INT_MAX, GetDibPaletteColors(Dib(2, 2, 8, 40, 0, 0x80000000u).Header()));
     EXPECT_EQ(0, GetDibPaletteColors(nullptr));
 }
 
