@@ -233,8 +233,10 @@ void CImageRef::Release() {
 }
 
 bool CImageRef::Hold(CMultiImage* image, bool copy) {
-    if (!copy && image == m_image)
-        return true; // already held; an owned image stays owned, or nobody would free it
+    // Already held: an owned image stays owned (a copy of it would be the same image, and borrowing it
+    // would leave nobody to free it); a borrowed one stays borrowed unless a copy is asked for.
+    if (image && image == m_image && (m_owns || !copy))
+        return true;
     // The copy is made before the old image goes: the source may be that very image.
     CMultiImage* next = copy ? new (std::nothrow) CMultiImage(image) : image;
     if (!next)

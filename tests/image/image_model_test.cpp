@@ -289,13 +289,14 @@ TEST(ImageRef, CopyOfAnOwnerOwnsAnIndependentImage) {
 // Handing a holder the image it already holds must not free that image before it is used.
 TEST(ImageRef, HoldingItsOwnImageAgainKeepsItAlive) {
     CImageRef owner(MakeImage().get(), true);
-    ASSERT_TRUE(owner.SetImage(owner.m_image, true));
+    CMultiImage* held = owner.m_image;
+    ASSERT_TRUE(owner.SetImage(held, true));
+    EXPECT_EQ(held, owner.m_image);
     EXPECT_EQ(1, owner.m_owns);
     ASSERT_EQ(3, owner.m_image->FormatCount());
     EXPECT_EQ(0x5A, owner.m_image->GetFormat(2)->m_colorBits[0]);
 
     // Asked to borrow what it owns, it keeps owning: nobody else would free it.
-    CMultiImage* held = owner.m_image;
     ASSERT_TRUE(owner.SetImage(held, false));
     EXPECT_EQ(held, owner.m_image);
     EXPECT_EQ(1, owner.m_owns);
