@@ -130,8 +130,15 @@ void WriteEntry(BYTE* e, const CImageFormat& f, bool isIcon, uint32_t offset) {
     e[1] = static_cast<BYTE>(f.m_height);
     e[2] = isIcon ? static_cast<BYTE>(GetDibPaletteSize(f.m_bitCount)) : 0;
     e[3] = 0;
-    PutU16(e + 4, static_cast<uint16_t>(f.m_hotSpotX));
-    PutU16(e + 6, static_cast<uint16_t>(f.m_hotSpotY));
+    uint16_t word1 = static_cast<uint16_t>(f.m_hotSpotX), word2 = static_cast<uint16_t>(f.m_hotSpotY);
+    // A new icon image has no entry words yet; other readers take the alpha channel only from an entry
+    // that states 1 plane and the bit count, so write those.
+    if (isIcon && word1 == 0 && word2 == 0) {
+        word1 = 1;
+        word2 = static_cast<uint16_t>(f.m_bitCount);
+    }
+    PutU16(e + 4, word1);
+    PutU16(e + 6, word2);
     PutU32(e + 8, f.m_blockSize);
     PutU32(e + 12, offset);
 }

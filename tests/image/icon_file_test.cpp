@@ -272,6 +272,8 @@ TEST(IconFile, TransparentPixelsAreWrittenWhiteWithoutTouchingTheImage) {
     const std::vector<uint8_t> bytes = ReadBytes(path);
     EXPECT_EQ(bytes[6], 0); // 256 is written as 0
     EXPECT_EQ(bytes[7], 0);
+    EXPECT_EQ(GetU16(&bytes[10]), 1u);  // a new image's entry states 1 plane
+    EXPECT_EQ(GetU16(&bytes[12]), 32u); // and its bit count
     ListGuard back;
     ASSERT_TRUE(ReadIconFile(path, true, &back.list, &r));
     EXPECT_EQ(GetPixel32(back.list[0], 0, 0), 0x00FFFFFFu);
