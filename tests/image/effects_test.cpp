@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,7 @@ TEST(Effects, RefuseMissingOrWrongInputsAndChangeNothing) {
     EXPECT_FALSE(EdgeFilterRect(f.get(), &all, nullptr, 3, 3, 9, 0));
     EXPECT_FALSE(DropShadowRect(f.get(), &all, 3, 1, 1)) << "the weight table is 5 x 5";
     EXPECT_FALSE(DropShadowRect(f.get(), &all, 2, 4, 0)) << "the shadow falls outside the image";
+    EXPECT_FALSE(AdjustContrast(f.get(), &all, std::numeric_limits<float>::quiet_NaN()));
     EXPECT_EQ(Grid(4, pixels), Grid(f.get()));
 }
 
