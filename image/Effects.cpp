@@ -1,0 +1,318 @@
+#include "image/Effects.h"
+
+#include "image/Argb.h"
+#include "image/RasterEngine.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+namespace {
+
+inline uint32_t Blue(uint32_t p) { return p & 0xFF; }
+inline uint32_t Green(uint32_t p) { return (p >> 8) & 0xFF; }
+inline uint32_t Red(uint32_t p) { return (p >> 16) & 0xFF; }
+inline uint32_t Alpha(uint32_t p) { return p >> 24; }
+
+inline uint32_t ClampByte(int64_t v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// The image's 32-bit rows and the rectangle clipped to it; false when either is missing or empty.
+bool PrepareRect(CImageFormat* image, const RECT* rect, RasterRows* rows, RECT* clip) {
+    if (!rect)
+        return false;
+    *rows = GetColorRows(image, 32);
+    return rows->Valid() && ClipRectToImage(image, rect, clip);
+}
+
+// Red, green and blue of every pixel with alpha through one 256-entry table.
+void ApplyColorTable(const RasterRows& rows, const RECT& r, const BYTE table[256]) {
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint32_t* p = rows.Row32(y);
+        for (int x = r.left; x < r.right; ++x) {
+            const uint32_t v = p[x];
+            if (Alpha(v) == 0)
+                continue;
+            p[x] = (v & 0xFF000000u) | static_cast<uint32_t>(table[Red(v)]) << 16 |
+                   static_cast<uint32_t>(table[Green(v)]) << 8 | table[Blue(v)];
+        }
+    }
+}
+
+// Truncated 0.299 r + 0.587 g + 0.114 b as doubles give it. Away from whole numbers the exact
+// thousandths decide alone (the doubles are off by far less than 0.001); on a whole number the doubles
+// may land just below it, so they are evaluated, each step rounded to a double as memory holds it.
+inline uint32_t GreyOf(uint32_t r, uint32_t g, uint32_t b) {
+    const uint32_t thousandths = 299 * r + 587 * g + 114 * b;
+    if (thousandths % 1000 != 0)
+        return thousandths / 1000;
+    volatile double red = 0.299 * r;
+    volatile double green = 0.587 * g;
+    volatile double blue = 0.114 * b;
+    volatile double sum = red + green;
+    sum = sum + blue;
+    return static_cast<uint32_t>(sum);
+}
+
+// The pixels a kernel reads for the rectangle, with the kernel's reach around it; coordinates outside
+// the image take the nearest edge pixel, and a transparent pixel reads as white with alpha 0.
+struct SourceCopy {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+};
+
+bool CopyWithReach(const RasterRows& rows, const RECT& r, int left, int top, int right, int bottom, SourceCopy* out) {
+    const int64_t width = static_cast<int64_t>(r.right - r.left) + left + right;
+    const int64_t height = static_cast<int64_t>(r.bottom - r.top) + top + bottom;
+    if (width * height > INT_MAX / 4)
+        return false;
+    out->width = static_cast<int>(width);
+    out->pixels.resize(static_cast<size_t>(width * height));
+    std::vector<int> column(static_cast<size_t>(width));
+    for (int64_t i = 0; i < width; ++i)
+        column[static_cast<size_t>(i)] = static_cast<int>(std::min<int64_t>(std::max<int64_t>(r.left - left + i, 0), rows.width - 1));
+    uint32_t* to = out->pixels.data();
+    for (int64_t j = 0; j < height; ++j) {
+        const int y = static_cast<int>(std::min<int64_t>(std::max<int64_t>(r.top - top + j, 0), rows.height - 1));
+        const uint32_t* from = rows.Row32(y);
+        for (int64_t i = 0; i < width; ++i, ++to) {
+            const uint32_t v = from[column[static_cast<size_t>(i)]];
+            *to = Alpha(v) ? v : 0x00FFFFFFu;
+        }
+    }
+    return true;
+}
+
+// Sum is int32_t when 255 x the sum of |k| fits, else int64_t.
+template <typename Sum>
+void Convolve(const RasterRows& rows, const RECT& r, const SourceCopy& copy, const int32_t* kernel, int columns,
+              int kernelRows, int divisor, int bias) {
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint32_t* out = rows.Row32(y);
+        const uint32_t* base = copy.pixels.data() + static_cast<size_t>(y - r.top) * copy.width;
+        for (int x = r.left; x < r.right; ++x, ++base) {
+            Sum sb = 0, sg = 0, sr = 0, sa = 0;
+            const uint32_t* line = base;
+            const int32_t* k = kernel;
+            for (int kr = 0; kr < kernelRows; ++kr, line += copy.width) {
+                for (int kc = 0; kc < columns; ++kc, ++k) {
+                    const Sum w = *k;
+                    const uint32_t p = line[kc];
+                    sb += w * static_cast<Sum>(Blue(p));
+                    sg += w * static_cast<Sum>(Green(p));
+                    sr += w * static_cast<Sum>(Red(p));
+                    sa += w * static_cast<Sum>(Alpha(p));
+                }
+            }
+            // Division truncates towards zero.
+            auto channel = [divisor, bias](Sum s) {
+                return ClampByte(static_cast<int64_t>(divisor ? s / divisor : s) + bias);
+            };
+            out[x] = channel(sa) << 24 | channel(sr) << 16 | channel(sg) << 8 | channel(sb);
+        }
+    }
+}
+
+} // namespace
+
+bool GrayscaleRect(CImageFormat* image, const RECT* rect) {
+    RasterRows rows;
+    RECT r;
+    if (!PrepareRect(image, rect, &rows, &r))
+        return false;
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint32_t* p = rows.Row32(y);
+        for (int x = r.left; x < r.right; ++x) {
+            const uint32_t v = p[x];
+            if (Alpha(v) == 0)
+                continue;
+            p[x] = (v & 0xFF000000u) | GreyOf(Red(v), Green(v), Blue(v)) * 0x010101u;
+        }
+    }
+    return true;
+}
+
+bool ApplyConvolutionRect(CImageFormat* image, const RECT* rect, const int32_t* kernel, int columns, int rows,
+                          int divisor, int bias) {
+    RasterRows raster;
+    RECT r;
+    if (!kernel || columns < 1 || rows < 1 || !PrepareRect(image, rect, &raster, &r))
+        return false;
+    const int64_t taps = static_cast<int64_t>(columns) * rows;
+    if (taps > INT_MAX / 4)
+        return false;
+    uint64_t weight = 0;
+    for (int64_t i = 0; i < taps; ++i)
+        weight += static_cast<uint64_t>(std::llabs(kernel[i]));
+    // A channel sum is at most 255 x the weight; beyond what 64 bits hold the kernel is refused.
+    if (weight > static_cast<uint64_t>(INT64_MAX) / 255)
+        return false;
+    const bool narrow = weight <= static_cast<uint64_t>(INT_MAX) / 255;
+    const int hc = columns / 2, hr = rows / 2;
+    try {
+        SourceCopy copy;
+        if (!CopyWithReach(raster, r, hc, hr, columns - 1 - hc, rows - 1 - hr, &copy))
+            return false;
+        if (narrow)
+            Convolve<int32_t>(raster, r, copy, kernel, columns, rows, divisor, bias);
+        else
+            Convolve<int64_t>(raster, r, copy, kernel, columns, rows, divisor, bias);
+    } catch (const std::exception&) {
+        return false; // nothing written yet
+    }
+    return true;
+}
+
+bool EdgeFilterRect(CImageFormat* image, const RECT* rect, const int32_t* kernel, int, int, int, int) {
+    RasterRows rows;
+    RECT r;
+    if (!kernel || !PrepareRect(image, rect, &rows, &r))
+        return false;
+    if (r.right - r.left < 3 || r.bottom - r.top < 3)
+        return true; // all border
+    try {
+        SourceCopy copy;
+        if (!CopyWithReach(rows, r, 0, 0, 0, 0, &copy))
+            return false;
+        const int stride = copy.width;
+        for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+            uint32_t* out = rows.Row32(y);
+            const uint32_t* centre = copy.pixels.data() + static_cast<size_t>(y - r.top) * stride + 1;
+            for (int x = r.left + 1; x < r.right - 1; ++x, ++centre) {
+                const uint32_t c = *centre;
+                if (Alpha(c) == 0)
+                    continue;
+                int sb = 8 * static_cast<int>(Blue(c)), sg = 8 * static_cast<int>(Green(c)),
+                    sr = 8 * static_cast<int>(Red(c));
+                const ptrdiff_t around[8] = {-stride - 1, -stride, -stride + 1, -1, 1, stride - 1, stride, stride + 1};
+                for (ptrdiff_t offset : around) {
+                    const uint32_t p = centre[offset];
+                    if (Alpha(p) == 0)
+                        continue; // read as white by the copy, but a transparent neighbour counts nothing here
+                    sb -= static_cast<int>(Blue(p));
+                    sg -= static_cast<int>(Green(p));
+                    sr -= static_cast<int>(Red(p));
+                }
+                out[x] = (c & 0xFF000000u) | ClampByte(sr + 128) << 16 | ClampByte(sg + 128) << 8 | ClampByte(sb + 128);
+            }
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+float ContrastAngle(int amount) {
+    const double pi = 3.141592653589793;
+    const int a = std::min(std::max(amount, -100), 100);
+    return static_cast<float>(pi / 2 - (a + 100) * (pi / 400));
+}
+
+bool AdjustContrast(CImageFormat* image, const RECT* rect, float angle) {
+    RasterRows rows;
+    RECT r;
+    if (!std::isfinite(angle) || !PrepareRect(image, rect, &rows, &r))
+        return false;
+    // An angle past a right angle (where -100 lands as a float) is a right angle: flat grey.
+    const double a = std::min(static_cast<double>(angle), 1.5707963267948966);
+    // The angle carries a float's precision, so its tangent is taken at that precision too: 45 degrees
+    // then gives exactly 1 and leaves the colours as they are.
+    const double t = static_cast<float>(std::tan(a));
+    // Bounds held within a range where truncation keeps their order against 0-255.
+    auto bound = [](double v) { return static_cast<int>(std::min(std::max(v, -1024.0), 1024.0)); };
+    const int hi = bound(t * 128 + 128);
+    const int lo = bound(128 - t * 128);
+    BYTE table[256];
+    for (int i = 0; i < 256; ++i) {
+        if (lo < i && i < hi)
+            table[i] = static_cast<BYTE>(ClampByte(static_cast<int64_t>((i - 128) / t + 128)));
+        else
+            table[i] = i < hi ? 0 : 255;
+    }
+    ApplyColorTable(rows, r, table);
+    return true;
+}
+
+bool AdjustBrightness(CImageFormat* image, const RECT* rect, int amount) {
+    RasterRows rows;
+    RECT r;
+    if (!PrepareRect(image, rect, &rows, &r))
+        return false;
+    BYTE table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<BYTE>(ClampByte(static_cast<int64_t>(i) + amount));
+    ApplyColorTable(rows, r, table);
+    return true;
+}
+
+bool DropShadowRect(CImageFormat* image, const RECT* rect, int radius, int dx, int dy) {
+    // The weights, 5 x 5 around the pixel; they sum to 65.
+    static const int kWeights[5][5] = {
+        {1, 1, 1, 1, 1}, {1, 4, 4, 4, 1}, {1, 4, 17, 4, 1}, {1, 4, 4, 4, 1}, {1, 1, 1, 1, 1},
+    };
+    RasterRows rows;
+    RECT r;
+    if (radius != 2 || !PrepareRect(image, rect, &rows, &r))
+        return false;
+    RECT moved = {static_cast<LONG>(std::max<int64_t>(static_cast<int64_t>(r.left) + dx, INT_MIN)),
+                  static_cast<LONG>(std::max<int64_t>(static_cast<int64_t>(r.top) + dy, INT_MIN)),
+                  static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(r.right) + dx, INT_MAX)),
+                  static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(r.bottom) + dy, INT_MAX))};
+    RECT s;
+    if (!ClipRectToImage(image, &moved, &s))
+        return false;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    try {
+        // The rectangle's alpha with a ring of 2 zeros: neighbours outside the rectangle count nothing.
+        const int pw = w + 4;
+        std::vector<BYTE> alpha(static_cast<size_t>(pw) * (h + 4), 0);
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* p = rows.Row32(r.top + y) + r.left;
+            BYTE* a = &alpha[static_cast<size_t>(y + 2) * pw + 2];
+            for (int x = 0; x < w; ++x)
+                a[x] = static_cast<BYTE>(Alpha(p[x]));
+        }
+        std::vector<BYTE> shadow(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const BYTE* a = &alpha[static_cast<size_t>(y) * pw + x];
+                int sum = 0;
+                for (int j = 0; j < 5; ++j, a += pw)
+                    for (int i = 0; i < 5; ++i)
+                        sum += kWeights[j][i] * a[i];
+                shadow[static_cast<size_t>(y) * w + x] = static_cast<BYTE>(sum / 65);
+            }
+        }
+
+        // The shadow pixel at (x, y): black with the alpha cast from (x - dx, y - dy) of the rectangle.
+        auto shadowAt = [&](int x, int y) -> uint32_t {
+            if (x < s.left || x >= s.right || y < s.top || y >= s.bottom)
+                return 0;
+            const int64_t sx = static_cast<int64_t>(x) - dx - r.left, sy = static_cast<int64_t>(y) - dy - r.top;
+            if (sx < 0 || sx >= w || sy < 0 || sy >= h)
+                return 0;
+            return static_cast<uint32_t>(shadow[static_cast<size_t>(sy) * w + static_cast<size_t>(sx)]) << 24;
+        };
+        const int left = std::min(r.left, s.left), top = std::min(r.top, s.top);
+        const int right = std::max(r.right, s.right), bottom = std::max(r.bottom, s.bottom);
+        for (int y = top; y < bottom; ++y) {
+            uint32_t* p = rows.Row32(y);
+            const bool rowInR = y >= r.top && y < r.bottom;
+            for (int x = left; x < right; ++x) {
+                if (rowInR && x >= r.left && x < r.right) {
+                    // The picture over its shadow.
+                    uint32_t result = shadowAt(x, y);
+                    CompositeOverPixel(p[x], &result);
+                    p[x] = result;
+                } else {
+                    CompositeOverPixel(shadowAt(x, y), &p[x]); // nothing where no shadow falls
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
