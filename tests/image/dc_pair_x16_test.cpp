@@ -1,0 +1,2 @@
+// test-screen: x16
+#include "tests/image/DcFormatChecks.h"

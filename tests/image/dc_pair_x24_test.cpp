@@ -1,0 +1,2 @@
+// test-screen: x24
+#include "tests/image/DcFormatChecks.h"
