@@ -1,5 +1,6 @@
 #include "codec/ExifReader.h"
 
+#include "tests/codec/CodecAllocHook.h"
 #include "tests/codec/CodecTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -579,6 +580,33 @@ TEST(ExifReader, ReaderWithoutRecordOwnsOne)
     ASSERT_NE(nullptr, reader.GetRecord());
     EXPECT_TRUE(reader.GetRecord()->isExif);
     EXPECT_STREQ("Quillcam", reader.GetRecord()->cameraMake);
+}
+
+// Every cut of a file and every byte of its Exif block set to 0xFF or 0x00: the walk ends, writes only inside
+// its blocks and frees them all.
+TEST(ExifReader, DamagedFilesEndWithinTheirBlocks)
+{
+    const Bytes whole = MakeJpegHeader({{0xE1, MakeCameraBlock(false)}, {0xFE, {'h', 'i'}}});
+    std::vector<Bytes> damaged;
+    for (size_t cut = 0; cut < whole.size(); ++cut)
+        damaged.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    for (size_t at = 6; at < 6 + MakeCameraBlock(false).size(); ++at) {
+        for (uint8_t value : {uint8_t(0xFF), uint8_t(0x00)}) {
+            damaged.push_back(whole);
+            damaged.back()[at] = value;
+        }
+    }
+    { SCOPED_TRACE("warm-up"); }
+    const long live = alloc_hook::GetState().live;
+    for (const Bytes& bytes : damaged) {
+        ExifInfo info;
+        std::memset(&info, 0, sizeof info);
+        MemoryStream stream(bytes);
+        CExifReader reader(&info);
+        reader.ReadJpegSections(&stream);
+    }
+    EXPECT_EQ(alloc_hook::GetState().live, live);
+    EXPECT_EQ(alloc_hook::GetState().corruptions, 0);
 }
 
 } // namespace
