@@ -1,0 +1,210 @@
+// Image file dispatch: types by extension, loads and saves sent to the right reader or writer, PNG and JPEG
+// files as one 32-bit format with the pixels an independent decoder gives, and previews of one format.
+#include "image/ImageFileDispatch.h"
+
+#include "image/BitmapFile.h"
+#include "tests/TestUtil.h"
+#include "tests/codec/DecodedExpectations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+struct ListGuard {
+    ImageFormatList list;
+    ~ListGuard() {
+        for (CImageFormat* f : list)
+            delete f;
+    }
+};
+
+std::string CodecFixture(const std::string& name) { return TestDataPath(("codec/" + name).c_str()); }
+std::string ImageFixture(const std::string& name) { return TestDataPath(("image/files/" + name).c_str()); }
+
+// A copy of a fixture under another name in the scratch folder.
+std::string CopyAs(const std::string& source, const char* name) {
+    const std::string target = TestTempPath(name);
+    EXPECT_TRUE(CopyFileA(source.c_str(), target.c_str(), FALSE)) << source;
+    return target;
+}
+
+codec_test::ExpectedDecode Expected(const char* folder, const std::string& name) {
+    for (const codec_test::ExpectedDecode& e :
+         codec_test::LoadExpectedDecodes(CodecFixture(std::string(folder) + "/expected.txt"))) {
+        if (e.name == name)
+            return e;
+    }
+    ADD_FAILURE() << "no expectation for " << name;
+    return {};
+}
+
+TEST(ImageFileDispatch, TypeComesFromTheUpperCasedExtension) {
+    const struct {
+        const char* path;
+        ImageFileType type;
+    } cases[] = {
+        {"a.Ico", IMAGE_FILE_ICO}, {"C:\\x\\A.ICO", IMAGE_FILE_ICO}, {"b.cur", IMAGE_FILE_CUR},
+        {"c.bMp", IMAGE_FILE_BMP}, {"d.png", IMAGE_FILE_PNG},        {"e.jpg", IMAGE_FILE_JPG},
+        {"f.jpeg", IMAGE_FILE_JPEG}, {"g.jpe", IMAGE_FILE_UNKNOWN},  {"noextension", IMAGE_FILE_UNKNOWN},
+        {"C:\\dir.png\\file", IMAGE_FILE_UNKNOWN}, {"h.png.txt", IMAGE_FILE_UNKNOWN}, {"", IMAGE_FILE_UNKNOWN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetImageFileType(c.path), c.type) << c.path;
+    EXPECT_EQ(GetImageFileType(nullptr), IMAGE_FILE_UNKNOWN);
+}
+
+// PNG and JPEG files (and a PNG named .jpg) become one 32-bit bottom-up format without a mask whose pixels,
+// alpha included, are those of the independent decoders.
+TEST(ImageFileDispatch, PngAndJpegLoadAsOne32BitFormat) {
+    const struct {
+        const char* folder;
+        const char* fixture;
+        const char* name;
+    } cases[] = {
+        {"png", "basn6a08.png", "rgba.png"},
+        {"png", "tbbn3p08.png", "palette-trns.png"},
+        {"png", "basn6a08.png", "really-png.jpg"},
+        {"jpeg", "video-001.jpeg", "photo.jpg"},
+        {"jpeg", "video-005.gray.jpeg", "grey.jpeg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const codec_test::ExpectedDecode e = Expected(c.folder, c.fixture);
+        const std::string path = CopyAs(CodecFixture(std::string(c.folder) + "/" + c.fixture), c.name);
+        ListGuard formats;
+        CImageIoResult result;
+        ASSERT_TRUE(LoadImageFile(path, &formats.list, &result)) << result.m_message;
+        EXPECT_EQ(result.m_code, 0);
+        EXPECT_EQ(result.m_message, "The file has been loaded successfully!");
+        ASSERT_EQ(formats.list.size(), 1u);
+        const CImageFormat* f = formats.list[0];
+        EXPECT_EQ(f->m_width, e.width);
+        EXPECT_EQ(f->m_height, e.height);
+        EXPECT_EQ(f->m_bitCount, 32);
+        EXPECT_EQ(f->m_header->biHeight, e.height) << "bottom-up";
+        EXPECT_EQ(f->m_mask, nullptr);
+        EXPECT_EQ(codec_test::SampleBlock(f->m_colorBits, f->m_width, e), e.samples);
+        EXPECT_EQ(codec_test::Crc32(f->m_colorBits, static_cast<size_t>(e.width) * e.height * 4), e.crc);
+    }
+}
+
+TEST(ImageFileDispatch, PngJpegFailures) {
+    const std::string missing = TestTempPath("absent.png");
+    const std::string junk = TestTempPath("junk.jpg");
+    {
+        std::ofstream out(junk, std::ios::binary);
+        out << std::string(500, 'Z');
+    }
+    for (const std::string& path : {missing, junk}) {
+        SCOPED_TRACE(path);
+        ListGuard formats;
+        CImageIoResult result;
+        EXPECT_FALSE(LoadImageFile(path, &formats.list, &result));
+        EXPECT_EQ(result.m_code, 3);
+        EXPECT_EQ(result.m_message, "Cannot open the file " + path + "!");
+        EXPECT_TRUE(formats.list.empty());
+    }
+
+    const std::string png = CodecFixture("png/basn0g08.png");
+    CImageIoResult result;
+    EXPECT_FALSE(ReadPngJpegFile(png, nullptr, &result));
+    EXPECT_EQ(result.m_code, 1);
+    EXPECT_EQ(result.m_message, "A memory error occurred when loading the file " + png + "!");
+    ListGuard formats;
+    EXPECT_FALSE(ReadPngJpegFile(png, &formats.list, nullptr));
+    EXPECT_TRUE(formats.list.empty());
+}
+
+TEST(ImageFileDispatch, UnsupportedTypes) {
+    ListGuard formats;
+    CImageIoResult result;
+    EXPECT_FALSE(LoadImageFile(TestTempPath("picture.gif"), &formats.list, &result));
+    EXPECT_EQ(result.m_code, 2);
+    EXPECT_EQ(result.m_message, "Could not load the file! Unsupported file type!");
+    EXPECT_FALSE(LoadImageFile("picture.gif", &formats.list, nullptr));
+
+    ASSERT_TRUE(LoadImageFile(CodecFixture("png/basn2c08.png"), &formats.list, &result));
+    for (const char* name : {"out.png", "out.jpg", "out.jpeg", "out.gif", "out"}) {
+        SCOPED_TRACE(name);
+        const std::string path = TestTempPath(name);
+        CImageIoResult saved;
+        EXPECT_FALSE(SaveImageFile(path, &formats.list, &saved));
+        EXPECT_EQ(saved.m_code, 2);
+        EXPECT_EQ(saved.m_message, "Could not save the file! Unsupported file type!");
+        EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing is written";
+    }
+}
+
+// Icons, cursors and bitmaps go to their own readers and writers: what is saved under each extension
+// loads back under it.
+TEST(ImageFileDispatch, IconCursorAndBitmapRoundTrips) {
+    SetBitmapFilePrompt([](const char*, const char*) { return false; });
+    ListGuard source;
+    CImageIoResult result;
+    ASSERT_TRUE(LoadImageFile(ImageFixture("icotool-depths.ico"), &source.list, &result)) << result.m_message;
+    ASSERT_EQ(source.list.size(), 5u);
+    for (const char* name : {"copy.ico", "copy.cur", "copy.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string path = TestTempPath(name);
+        CImageIoResult saved;
+        ASSERT_TRUE(SaveImageFile(path, &source.list, &saved)) << saved.m_message;
+        ListGuard loaded;
+        CImageIoResult read;
+        ASSERT_TRUE(LoadImageFile(path, &loaded.list, &read)) << read.m_message;
+        const size_t count = std::strcmp(name, "copy.bmp") == 0 ? 1u : 5u; // a bitmap holds the first format
+        ASSERT_EQ(loaded.list.size(), count);
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(loaded.list[i]->m_width, source.list[i]->m_width);
+            EXPECT_EQ(loaded.list[i]->m_bitCount, source.list[i]->m_bitCount);
+        }
+    }
+}
+
+TEST(ImageFileDispatch, PreviewOfOneFormat) {
+    ListGuard all;
+    CImageIoResult result;
+    ASSERT_TRUE(LoadImageFile(ImageFixture("icotool-depths.ico"), &all.list, &result));
+    const struct {
+        int index;
+        int chosen;
+    } cases[] = {{3, 3}, {0, 0}, {5, 0}, {99, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        int index = c.index;
+        CImageIoResult previewResult;
+        std::unique_ptr<CImageFormat> preview(
+            LoadImageFormatForPreview(ImageFixture("icotool-depths.ico"), &index, &previewResult));
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(index, c.chosen) << "an index outside the formats is written back as 0";
+        EXPECT_EQ(previewResult.m_code, 0);
+        const CImageFormat* expected = all.list[static_cast<size_t>(c.chosen)];
+        EXPECT_EQ(preview->m_bitCount, expected->m_bitCount);
+        ASSERT_EQ(preview->m_blockSize, expected->m_blockSize);
+        EXPECT_EQ(std::memcmp(preview->m_header, expected->m_header, expected->m_blockSize), 0);
+    }
+
+    // PNG and JPEG previews touch neither the index nor the result.
+    int index = 7;
+    CImageIoResult untouched;
+    untouched.Set(42, "before");
+    std::unique_ptr<CImageFormat> png(
+        LoadImageFormatForPreview(CodecFixture("png/basn6a08.png"), &index, &untouched));
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->m_bitCount, 32);
+    EXPECT_EQ(index, 7);
+    EXPECT_EQ(untouched.m_code, 42);
+    EXPECT_EQ(untouched.m_message, "before");
+
+    EXPECT_EQ(LoadImageFormatForPreview(TestTempPath("absent.jpg"), &index, &untouched), nullptr);
+    EXPECT_EQ(LoadImageFormatForPreview(ImageFixture("icotool-depths.gif"), &index, &untouched), nullptr);
+    CImageIoResult failed;
+    EXPECT_EQ(LoadImageFormatForPreview(TestTempPath("absent.ico"), &index, &failed), nullptr);
+    EXPECT_EQ(failed.m_code, 3);
+    EXPECT_EQ(index, 7);
+}
+
+} // namespace
