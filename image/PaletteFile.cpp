@@ -1,5 +1,6 @@
 #include "image/PaletteFile.h"
 
+#include "image/FileIo.h"
 #include "image/Helpers.h"
 
 #include <algorithm>
@@ -7,127 +8,44 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
 // RIFF palette layout: "RIFF", size, "PAL data", chunk size, version, count, entries, zero.
-constexpr uint64_t kRiffCountOffset = 22;
-constexpr uint64_t kRiffEntriesOffset = 24;
+constexpr uint32_t kRiffCountOffset = 22;
+constexpr uint32_t kRiffEntriesOffset = 24;
 constexpr uint16_t kRiffPaletteVersion = 0x0300;
 
 // Own layout: "C", 16-bit count, 47 zero bytes, colours.
-constexpr uint64_t kOwnCountOffset = 1;
-constexpr uint64_t kOwnColorsOffset = 50;
+constexpr uint32_t kOwnCountOffset = 1;
+constexpr uint32_t kOwnColorsOffset = 50;
 constexpr size_t kOwnPaddingSize = 47;
 
-constexpr uint64_t kJascTextOffset = 4;
+constexpr uint32_t kJascTextOffset = 4;
 
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() { reset(); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    FileHandle(FileHandle&& other) noexcept : handle_(other.release()) {}
-    FileHandle& operator=(FileHandle&& other) noexcept
-    {
-        if (this != &other)
-            reset(other.release());
-        return *this;
-    }
-
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-    HANDLE release()
-    {
-        HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        return handle;
-    }
-    void reset(HANDLE handle = INVALID_HANDLE_VALUE)
-    {
-        if (valid())
-            CloseHandle(handle_);
-        handle_ = handle;
-    }
-    // Closing can report a late write failure, so writers ask for it.
-    bool Close()
-    {
-        const bool closed = !valid() || CloseHandle(handle_) != FALSE;
-        handle_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    HANDLE handle_;
-};
-
-// Deletes a temporary file unless it was moved into place.
-class TempFileGuard {
-public:
-    explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
-    ~TempFileGuard()
-    {
-        if (!path_.empty())
-            DeleteFileA(path_.c_str());
-    }
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-
-    void Keep() { path_.clear(); }
-
-private:
-    std::string path_;
-};
-
-enum class ReadResult { Ok, Failed, Short };
-
-// A palette file open for reading with the size it had when opened; every read says whether the
-// bytes were all there.
+// A palette file open for reading with the size it had when opened.
 struct PaletteSource {
-    HANDLE file;
-    uint64_t size;
+    const CFileHandle& file;
+    uint32_t size;
 
-    ReadResult ReadAt(uint64_t offset, void* buffer, size_t length) const
+    // 0, PaletteReadError when the read fails, `shortCode` when fewer bytes are there.
+    int ReadAt(uint32_t offset, void* buffer, uint32_t length, int shortCode) const
     {
-        LARGE_INTEGER position;
-        position.QuadPart = static_cast<LONGLONG>(offset);
-        if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN))
-            return ReadResult::Failed;
-        auto* bytes = static_cast<BYTE*>(buffer);
-        size_t done = 0;
-        while (done < length) {
-            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(length - done, 0x10000000));
-            DWORD got = 0;
-            if (!ReadFile(file, bytes + done, chunk, &got, nullptr))
-                return ReadResult::Failed;
-            if (got == 0)
-                return ReadResult::Short;
-            done += got;
+        if (length == 0)
+            return PaletteOk;
+        if (!SeekTo(file, offset))
+            return PaletteReadError;
+        switch (ReadExact(file, buffer, length)) {
+        case 0:
+            return PaletteOk;
+        case 8:
+            return shortCode;
+        default:
+            return PaletteReadError;
         }
-        return ReadResult::Ok;
-    }
-
-    // Whether `count` entries of `entrySize` bytes from `offset` lie inside the file (no entries
-    // always do).
-    bool Holds(uint64_t offset, uint64_t count, uint64_t entrySize) const
-    {
-        return count == 0 || (offset <= size && count * entrySize <= size - offset);
     }
 };
-
-uint16_t LoadU16(const BYTE* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t LoadU32(const BYTE* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 void StoreText(std::vector<BYTE>& out, const char* text)
 {
@@ -146,35 +64,26 @@ void StoreU32(std::vector<BYTE>& out, uint32_t value)
         out.push_back(static_cast<BYTE>(value >> shift));
 }
 
-// Reads the 16-bit count at `countOffset`; a count the file cannot hold is refused before anything
-// is allocated for it.
-int ReadEntryBlock(const PaletteSource& source, uint64_t countOffset, uint64_t entriesOffset,
+// Reads the 16-bit count at `countOffset` and that many 4-byte entries from `entriesOffset`; a count
+// the file cannot hold is refused before anything is allocated for it.
+int ReadEntryBlock(const PaletteSource& source, uint32_t countOffset, uint32_t entriesOffset,
                    std::vector<BYTE>& entries, size_t& count)
 {
     BYTE countBytes[2];
-    switch (source.ReadAt(countOffset, countBytes, sizeof countBytes)) {
-    case ReadResult::Failed:
-        return PaletteReadError;
-    case ReadResult::Short:
-        return PaletteCorrupted;
-    case ReadResult::Ok:
-        break;
-    }
-    count = LoadU16(countBytes);
-    if (!source.Holds(entriesOffset, count, 4))
+    if (int code = source.ReadAt(countOffset, countBytes, sizeof countBytes, PaletteCorrupted))
+        return code;
+    count = GetU16(countBytes);
+    if (count != 0 && (entriesOffset > source.size || count * 4 > source.size - entriesOffset))
         return PaletteReadError;
     entries.resize(count * 4);
-    if (source.ReadAt(entriesOffset, entries.data(), entries.size()) != ReadResult::Ok)
-        return PaletteReadError;
-    return PaletteOk;
+    return source.ReadAt(entriesOffset, entries.data(), static_cast<uint32_t>(entries.size()), PaletteReadError);
 }
 
 int ReadRiffPalette(const PaletteSource& source, ColorList& colors)
 {
     std::vector<BYTE> entries;
     size_t count = 0;
-    const int code = ReadEntryBlock(source, kRiffCountOffset, kRiffEntriesOffset, entries, count);
-    if (code != PaletteOk)
+    if (int code = ReadEntryBlock(source, kRiffCountOffset, kRiffEntriesOffset, entries, count))
         return code;
     // Entries are red, green, blue, flags; the flags byte would turn a COLORREF into a palette index.
     ColorList read(count);
@@ -190,12 +99,11 @@ int ReadOwnPalette(const PaletteSource& source, ColorList& colors)
 {
     std::vector<BYTE> entries;
     size_t count = 0;
-    const int code = ReadEntryBlock(source, kOwnCountOffset, kOwnColorsOffset, entries, count);
-    if (code != PaletteOk)
+    if (int code = ReadEntryBlock(source, kOwnCountOffset, kOwnColorsOffset, entries, count))
         return code;
     ColorList read(count);
     for (size_t i = 0; i < count; ++i)
-        read[i] = LoadU32(&entries[i * 4]);
+        read[i] = GetU32(&entries[i * 4]);
     colors.swap(read);
     return PaletteOk;
 }
@@ -241,18 +149,9 @@ private:
 
 int ReadJascPalette(const PaletteSource& source, ColorList& colors)
 {
-    const uint64_t textSize = source.size > kJascTextOffset ? source.size - kJascTextOffset : 0;
-    if (textSize > std::vector<char>().max_size())
-        return PaletteNoMemory;
-    std::vector<char> text(static_cast<size_t>(textSize));
-    switch (source.ReadAt(kJascTextOffset, text.data(), text.size())) {
-    case ReadResult::Failed:
-        return PaletteReadError;
-    case ReadResult::Short:
-        return PaletteCorrupted;
-    case ReadResult::Ok:
-        break;
-    }
+    std::vector<char> text(source.size > kJascTextOffset ? source.size - kJascTextOffset : 0);
+    if (int code = source.ReadAt(kJascTextOffset, text.data(), static_cast<uint32_t>(text.size()), PaletteCorrupted))
+        return code;
 
     // From here on a malformed text leaves the list empty.
     colors.clear();
@@ -304,58 +203,15 @@ int CheckPaletteExtension(const char* path)
     return PaletteOk;
 }
 
-bool WriteAll(HANDLE file, const std::vector<BYTE>& bytes)
+// Writes the file beside the target and moves it over the target once complete, so that a failed save
+// keeps the previous file.
+int WriteWholeFile(const char* path, const std::vector<BYTE>& bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 0x10000000));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
-int WriteNewFile(const char* path, const std::vector<BYTE>& bytes)
-{
-    FileHandle file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file.valid())
+    CSafeFileWriter writer;
+    if (writer.Open(path) != 0)
         return PaletteCannotOpen;
-    if (!WriteAll(file.get(), bytes) || !FlushFileBuffers(file.get()) || !file.Close())
+    if (writer.Write(bytes.data(), static_cast<uint32_t>(bytes.size())) != 0 || writer.Commit() != 0)
         return PaletteWriteError;
-    return PaletteOk;
-}
-
-// The folder a temporary file beside `path` goes into.
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of("\\/");
-    if (slash != std::string::npos)
-        return path.substr(0, slash + 1);
-    // "C:name.pal" lies in the current folder of drive C.
-    if (path.size() >= 2 && path[1] == ':')
-        return path.substr(0, 2) + ".";
-    return ".";
-}
-
-// Writes the bytes to a temporary file beside `path` and moves it over the target only once it is
-// complete, so a failed save keeps the previous file. Where no file can be made beside it (a folder
-// that grants rights on the file alone) the target is written in place.
-int WriteReplacing(const char* path, const std::vector<BYTE>& bytes)
-{
-    const std::string folder = FolderOf(path);
-    char tempPath[MAX_PATH];
-    if (!GetTempFileNameA(folder.c_str(), "pal", 0, tempPath))
-        return WriteNewFile(path, bytes);
-    TempFileGuard guard(tempPath);
-    const int code = WriteNewFile(tempPath, bytes);
-    if (code != PaletteOk)
-        return code;
-    if (!MoveFileExA(tempPath, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return PaletteCannotOpen;
-    guard.Keep();
     return PaletteOk;
 }
 
@@ -376,24 +232,18 @@ int ReadPaletteFile(const char* path, ColorList* colors)
         if (extensionCode != PaletteOk)
             return extensionCode;
 
-        FileHandle file(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
+        CFileHandle file(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                     nullptr));
         if (!file.valid())
             return PaletteCannotOpen;
-        LARGE_INTEGER size;
-        if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0)
+        uint32_t size = 0;
+        if (!QueryFileSize(file, &size))
             return PaletteSizeError;
-        const PaletteSource source{file.get(), static_cast<uint64_t>(size.QuadPart)};
+        const PaletteSource source{file, size};
 
         char signature[kSignatureSize];
-        switch (source.ReadAt(0, signature, sizeof signature)) {
-        case ReadResult::Failed:
-            return PaletteReadError;
-        case ReadResult::Short:
-            return PaletteCorrupted;
-        case ReadResult::Ok:
-            break;
-        }
+        if (int code = source.ReadAt(0, signature, sizeof signature, PaletteCorrupted))
+            return code;
         for (const PaletteReader& reader : kPaletteReaders) {
             if (std::memcmp(signature, reader.signature, reader.length) == 0)
                 return reader.read(source, *colors);
@@ -428,7 +278,7 @@ int WriteRiffPaletteFile(const char* path, const ColorList* colors, size_t* colo
             StoreU32(bytes, (*colors)[i]);
         StoreU32(bytes, 0);
 
-        const int code = WriteReplacing(path, bytes);
+        const int code = WriteWholeFile(path, bytes);
         if (code == PaletteOk)
             SetCount(colorsWritten, count);
         return code;
@@ -458,7 +308,7 @@ int WriteBinaryPaletteFile(const char* path, const ColorList* colors, size_t* co
         for (COLORREF color : *colors)
             StoreU32(bytes, color);
 
-        const int code = WriteReplacing(path, bytes);
+        const int code = WriteWholeFile(path, bytes);
         if (code == PaletteOk)
             SetCount(colorsWritten, colors->size());
         return code;
