@@ -68,13 +68,22 @@ CImageSource Source(const std::string& path, int kind, int id, const char* name 
 
 // --- Wine's own modules, against what wrestool and icotool extract (tests/data/image/modules) -------------
 
-const char kWineModules[] = "Z:\\usr\\lib\\i386-linux-gnu\\wine\\i386-windows\\";
+// Wine's 32-bit modules, or its 64-bit ones where only those are installed: both hold the same resources.
+std::string WineModules() {
+    for (const char* folder : {"Z:\\usr\\lib\\i386-linux-gnu\\wine\\i386-windows\\",
+                               "Z:\\usr\\lib\\x86_64-linux-gnu\\wine\\x86_64-windows\\"}) {
+        if (GetFileAttributesA((std::string(folder) + "user32.dll").c_str()) != INVALID_FILE_ATTRIBUTES)
+            return folder;
+    }
+    return "";
+}
 
 TEST(ModuleResourcesWine, ReadsWhatIcoutilsExtracts) {
     std::ifstream expected(TestDataPath("image/modules/expected.txt"));
     ASSERT_TRUE(expected.good());
-    if (GetFileAttributesA((std::string(kWineModules) + "user32.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "Wine's 32-bit modules are not installed";
+    const std::string folder = WineModules();
+    if (folder.empty())
+        GTEST_SKIP() << "Wine's own modules are not installed";
     std::string line;
     int lines = 0;
     while (std::getline(expected, line)) {
@@ -84,7 +93,7 @@ TEST(ModuleResourcesWine, ReadsWhatIcoutilsExtracts) {
         int kind = 0;
         in >> module >> kind >> name >> status;
         const bool numbered = name.find_first_not_of("0123456789") == std::string::npos;
-        const CImageSource source = Source(kWineModules + module, kind, numbered ? std::stoi(name) : 0,
+        const CImageSource source = Source(folder + module, kind, numbered ? std::stoi(name) : 0,
                                            numbered ? "" : name.c_str());
         ListGuard formats;
         CImageIoResult result;
@@ -128,10 +137,19 @@ BOOL CALLBACK CollectNumber(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids) {
 }
 
 TEST(ModuleResourcesWine, IconGroupsHoldingPngAreRefused) {
-    const std::string shell32 = std::string(kWineModules) + "shell32.dll";
-    HMODULE module = LoadLibraryExA(shell32.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!module)
-        GTEST_SKIP() << "Wine's 32-bit modules are not installed";
+    const std::string folder = WineModules();
+    if (folder.empty())
+        GTEST_SKIP() << "Wine's own modules are not installed";
+    const std::string shell32 = folder + "shell32.dll";
+    struct ModuleGuard {
+        HMODULE module;
+        ~ModuleGuard() {
+            if (module)
+                FreeLibrary(module);
+        }
+    } guard{LoadLibraryExA(shell32.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)};
+    const HMODULE module = guard.module;
+    ASSERT_NE(nullptr, module);
     std::vector<WORD> ids;
     EnumResourceNamesA(module, RT_GROUP_ICON, CollectNumber, reinterpret_cast<LONG_PTR>(&ids));
     ASSERT_GT(ids.size(), 10u);
@@ -144,7 +162,6 @@ TEST(ModuleResourcesWine, IconGroupsHoldingPngAreRefused) {
         EXPECT_EQ(IMAGE_IO_COMPRESSED, result.m_code);
         EXPECT_TRUE(formats.list.empty());
     }
-    FreeLibrary(module);
 }
 
 // --- Modules made here: a copy of this program with its resources replaced -------------------------------

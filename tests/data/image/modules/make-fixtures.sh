@@ -2,7 +2,7 @@
 # Makes expected.txt: what icoutils and Pillow see in the cursor groups of user32.dll, the icon groups of
 # comdlg32.dll and the bitmaps of comctl32.dll shipped with Wine. Needs icoutils (wrestool, icotool) and
 # python3-pil at fixture time only; the test reads the same modules and compares.
-#   tests/data/image/modules/make-fixtures.sh [folder of Wine's 32-bit PE modules]
+#   tests/data/image/modules/make-fixtures.sh [folder of Wine's PE modules; the 64-bit ones give the same file]
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
