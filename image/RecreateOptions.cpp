@@ -1,5 +1,7 @@
 #include "image/RecreateOptions.h"
 
+#include "image/FileIo.h"
+
 namespace {
 
 // Offsets of the stored image; the words at 0, 11, 17 and 23 carry no data.
@@ -11,16 +13,6 @@ const size_t kDepth8At = 15;
 const size_t kDepth4At = 21;
 const size_t kDepth1At = 27;
 const size_t kTypeWordsAt[] = {0, 11, 17, 23};
-
-void PutDword(BYTE* out, DWORD v) {
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<BYTE>(v >> (8 * i));
-}
-
-DWORD GetDword(const BYTE* in) {
-    return static_cast<DWORD>(in[0]) | static_cast<DWORD>(in[1]) << 8 | static_cast<DWORD>(in[2]) << 16 |
-           static_cast<DWORD>(in[3]) << 24;
-}
 
 } // namespace
 
@@ -74,11 +66,11 @@ void CRecreateOptions::Store(BYTE* out) const {
     if (!out)
         return;
     for (size_t at : kTypeWordsAt)
-        PutDword(out + at, 0);
+        PutU32(out + at, 0);
     out[kResampleAt] = m_resampleType;
     out[kThresholdAt] = m_opacityThreshold;
     out[kBlendAt] = m_blendChoice;
-    PutDword(out + kColorAt, m_customColor);
+    PutU32(out + kColorAt, m_customColor);
     const CDepthOptions* depths[] = {&m_depth8, &m_depth4, &m_depth1};
     const size_t depthAt[] = {kDepth8At, kDepth4At, kDepth1At};
     for (int i = 0; i < 3; ++i) {
@@ -94,7 +86,7 @@ bool CRecreateOptions::Load(const BYTE* data, size_t size) {
     scratch.m_resampleType = data[kResampleAt];
     scratch.m_opacityThreshold = data[kThresholdAt];
     scratch.m_blendChoice = data[kBlendAt];
-    scratch.m_customColor = GetDword(data + kColorAt);
+    scratch.m_customColor = GetU32(data + kColorAt);
     scratch.m_depth8 = CDepthOptions(data[kDepth8At], data[kDepth8At + 1]);
     scratch.m_depth4 = CDepthOptions(data[kDepth4At], data[kDepth4At + 1]);
     scratch.m_depth1 = CDepthOptions(data[kDepth1At], data[kDepth1At + 1]);
