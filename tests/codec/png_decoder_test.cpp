@@ -133,6 +133,45 @@ TEST_F(PngDecoderTest, PaletteTransparency)
     EXPECT_EQ(p8.image->GetPaletteEntry(3).rgbReserved, 255) << "entries past tRNS are opaque";
 }
 
+// basn0g01.png with a pHYs chunk (pixels per unit x, y and the unit) after its header.
+Bytes WithPhys(uint32_t x, uint32_t y, uint8_t unit)
+{
+    Bytes png = codec_test::ReadFileBytes(PngPath("basn0g01.png"));
+    Bytes chunk = {0, 0, 0, 9, 'p', 'H', 'Y', 's'};
+    for (uint32_t v : {x, y}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.push_back(static_cast<uint8_t>(v >> shift));
+    }
+    chunk.push_back(unit);
+    const uint32_t crc = codec_test::Crc32(chunk.data() + 4, chunk.size() - 4);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.push_back(static_cast<uint8_t>(crc >> shift));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end()); // after the signature and IHDR
+    return png;
+}
+
+TEST_F(PngDecoderTest, ResolutionFromPhys)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int32_t dpiX;
+        int32_t dpiY;
+    } cases[] = {
+        {"no pHYs", codec_test::ReadFileBytes(PngPath("basn0g01.png")), 0, 0},
+        {"per metre", WithPhys(2835, 3780, 1), 72, 96},
+        {"unit unknown", WithPhys(3, 5, 0), 3, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStream stream(c.bytes);
+        CPngCodec image;
+        ASSERT_TRUE(image.Decode(&stream)) << image.GetLastErrorText();
+        EXPECT_EQ(image.GetHorizontalDpi(), c.dpiX);
+        EXPECT_EQ(image.GetVerticalDpi(), c.dpiY);
+    }
+}
+
 TEST_F(PngDecoderTest, BrokenFilesFailCleanly)
 {
     // PngSuite's corrupted files (bad signature, CRC, colour type, depth, missing IDAT...), a file cut
