@@ -72,17 +72,6 @@ protected:
     long m_liveAtStart = 0;
 };
 
-// Runs work twice and tells whether the second run left the runtime heap, which libpng allocates from, as
-// it found it (the first run lets the runtime make its one-time blocks, such as stream buffers).
-template <class Work>
-bool HeapBalanced(Work work)
-{
-    work();
-    const codec_test::HeapUse before = codec_test::MeasureHeap();
-    work();
-    return codec_test::MeasureHeap() == before;
-}
-
 // Colour types 0, 2, 3, 4 and 6 at every depth, interlaced twins, bKGD and tRNS files, and generated
 // files without bKGD (composited onto grey 192) and with palette transparency (kept per pixel).
 TEST_F(PngDecoderTest, FilesDecodeAsTheIndependentReaderGivesThem)
@@ -183,7 +172,7 @@ TEST_F(PngDecoderTest, BrokenFilesFailCleanly)
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(HeapBalanced([name] {
+        EXPECT_TRUE(codec_test::HeapBalanced([name] {
             Decoded d = DecodeFile(name);
             EXPECT_FALSE(d.ok);
             EXPECT_STRNE(d.image->GetLastErrorText(), "");
@@ -204,7 +193,7 @@ TEST_F(PngDecoderTest, StreamEndingInsideTheImageDataFails)
     ASSERT_GT(whole.size(), 4000u);
     for (size_t cut : {size_t(0), size_t(8), size_t(33), whole.size() / 2, whole.size() - 13}) {
         SCOPED_TRACE(cut);
-        EXPECT_TRUE(HeapBalanced([&] {
+        EXPECT_TRUE(codec_test::HeapBalanced([&] {
             MemoryStream stream(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
             CPngCodec image;
             EXPECT_FALSE(image.Decode(&stream));
