@@ -455,7 +455,14 @@ bool CBmpCodec::Decode(CImageStream* stream)
             return fail("unknown compression");
         if (!seekToPixels())
             break;
-        const uint64_t bufferSize = static_cast<uint64_t>(height) * 4 * static_cast<uint64_t>(width);
+        uint64_t bufferSize = static_cast<uint64_t>(height) * 4 * static_cast<uint64_t>(width);
+        // A short file cannot fill more than it holds; the pixels past its end stay black.
+        const int32_t size = stream->Size();
+        const int32_t position = stream->Tell();
+        if (size >= 0 && position >= 0 && position <= size)
+            bufferSize = std::min<uint64_t>(bufferSize, static_cast<uint64_t>(size - position));
+        if (bufferSize == 0)
+            break;
         if (bufferSize > std::numeric_limits<size_t>::max())
             return fail("can't allocate memory");
         std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[static_cast<size_t>(bufferSize)]());

@@ -108,6 +108,17 @@ inline HeapUse MeasureHeap()
     return use;
 }
 
+// Runs work twice and tells whether the second run left the runtime heap as it found it (the first run lets
+// the runtime make its one-time blocks, such as stream buffers). libpng and libjpeg allocate from there.
+template <class Work>
+bool HeapBalanced(Work work)
+{
+    work();
+    const HeapUse before = MeasureHeap();
+    work();
+    return MeasureHeap() == before;
+}
+
 inline void PutBe16(Bytes& b, unsigned v)
 {
     b.push_back(static_cast<uint8_t>(v >> 8));

@@ -660,6 +660,22 @@ TEST_F(BmpDecoderTest, ImageSizeBeyondTheDataReadsOnlyTheRows)
     }
 }
 
+TEST_F(BmpDecoderTest, ThirtyTwoBitBufferIsSizedByTheDataThere)
+{
+    // 3000 x 2000 pixels claimed, one pixel stored: the read buffer holds the stored bytes, not 24 MB.
+    BmpSpec s;
+    s.width = 3000;
+    s.height = 2000;
+    s.bits = 32;
+    s.pixels = {1, 2, 3, 0x80};
+    Decoded d = DecodeBytes(BuildBmp(s), 0, true);
+    ASSERT_TRUE(d.ok) << d.image->GetLastErrorText();
+    EXPECT_LE(alloc_hook::GetState().largest, 40u + 3000u * 3 * 2000) << "the image block is the largest";
+    EXPECT_EQ(d.image->GetPixelRgba(0, 0, false).rgbRed, 3);
+    EXPECT_EQ(d.image->GetPixelRgba(1, 0, false).rgbRed, 0);
+    EXPECT_EQ(d.image->GetPixelRgba(2999, 1999, false).rgbBlue, 0);
+}
+
 TEST_F(BmpDecoderTest, PixelOffsetBeyondTheDataLeavesBlackPixels)
 {
     for (int64_t offset : {int64_t(100000), int64_t(0x7FFFFFFF), int64_t(0xFFFFFFF0)}) {

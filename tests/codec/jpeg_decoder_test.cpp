@@ -26,17 +26,6 @@ std::string JpegPath(const std::string& name)
     return codec_test::DataPath("codec/jpeg/" + name);
 }
 
-// Runs work twice and tells whether the second run left the runtime heap, which libjpeg allocates from,
-// as it found it (the first run lets the runtime make its one-time blocks).
-template <class Work>
-bool HeapBalanced(Work work)
-{
-    work();
-    const codec_test::HeapUse before = codec_test::MeasureHeap();
-    work();
-    return codec_test::MeasureHeap() == before;
-}
-
 class JpegDecoderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -210,7 +199,7 @@ TEST_F(JpegDecoderTest, BrokenInputFailsCleanly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(HeapBalanced([&] {
+        EXPECT_TRUE(codec_test::HeapBalanced([&] {
             MemoryStream stream(c.bytes);
             CJpegCodec image;
             EXPECT_FALSE(image.Decode(&stream));
@@ -227,7 +216,7 @@ TEST_F(JpegDecoderTest, DataCutMidScanDecodesWhatIsThere)
     const Bytes good = codec_test::ReadFileBytes(JpegPath("video-001.jpeg"));
     for (size_t cut : {good.size() / 3, good.size() / 2, good.size() - 40}) {
         SCOPED_TRACE(cut);
-        EXPECT_TRUE(HeapBalanced([&] {
+        EXPECT_TRUE(codec_test::HeapBalanced([&] {
             MemoryStream stream(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
             CJpegCodec image;
             EXPECT_TRUE(image.Decode(&stream)) << image.GetLastErrorText();

@@ -72,17 +72,6 @@ protected:
     long m_liveAtStart = 0;
 };
 
-// Runs work twice and tells whether the second run left the runtime heap, which libpng allocates from, as
-// it found it (the first run lets the runtime make its one-time blocks, such as stream buffers).
-template <class Work>
-bool HeapBalanced(Work work)
-{
-    work();
-    const codec_test::HeapUse before = codec_test::MeasureHeap();
-    work();
-    return codec_test::MeasureHeap() == before;
-}
-
 // Colour types 0, 2, 3, 4 and 6 at every depth, interlaced twins, bKGD and tRNS files, and generated
 // files without bKGD (composited onto grey 192) and with palette transparency (kept per pixel).
 TEST_F(PngDecoderTest, FilesDecodeAsTheIndependentReaderGivesThem)
@@ -133,6 +122,45 @@ TEST_F(PngDecoderTest, PaletteTransparency)
     EXPECT_EQ(p8.image->GetPaletteEntry(3).rgbReserved, 255) << "entries past tRNS are opaque";
 }
 
+// basn0g01.png with a pHYs chunk (pixels per unit x, y and the unit) after its header.
+Bytes WithPhys(uint32_t x, uint32_t y, uint8_t unit)
+{
+    Bytes png = codec_test::ReadFileBytes(PngPath("basn0g01.png"));
+    Bytes chunk = {0, 0, 0, 9, 'p', 'H', 'Y', 's'};
+    for (uint32_t v : {x, y}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.push_back(static_cast<uint8_t>(v >> shift));
+    }
+    chunk.push_back(unit);
+    const uint32_t crc = codec_test::Crc32(chunk.data() + 4, chunk.size() - 4);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.push_back(static_cast<uint8_t>(crc >> shift));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end()); // after the signature and IHDR
+    return png;
+}
+
+TEST_F(PngDecoderTest, ResolutionFromPhys)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int32_t dpiX;
+        int32_t dpiY;
+    } cases[] = {
+        {"no pHYs", codec_test::ReadFileBytes(PngPath("basn0g01.png")), 0, 0},
+        {"per metre", WithPhys(2835, 3780, 1), 72, 96},
+        {"unit unknown", WithPhys(3, 5, 0), 3, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStream stream(c.bytes);
+        CPngCodec image;
+        ASSERT_TRUE(image.Decode(&stream)) << image.GetLastErrorText();
+        EXPECT_EQ(image.GetHorizontalDpi(), c.dpiX);
+        EXPECT_EQ(image.GetVerticalDpi(), c.dpiY);
+    }
+}
+
 TEST_F(PngDecoderTest, BrokenFilesFailCleanly)
 {
     // PngSuite's corrupted files (bad signature, CRC, colour type, depth, missing IDAT...), a file cut
@@ -144,7 +172,7 @@ TEST_F(PngDecoderTest, BrokenFilesFailCleanly)
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(HeapBalanced([name] {
+        EXPECT_TRUE(codec_test::HeapBalanced([name] {
             Decoded d = DecodeFile(name);
             EXPECT_FALSE(d.ok);
             EXPECT_STRNE(d.image->GetLastErrorText(), "");
@@ -165,7 +193,7 @@ TEST_F(PngDecoderTest, StreamEndingInsideTheImageDataFails)
     ASSERT_GT(whole.size(), 4000u);
     for (size_t cut : {size_t(0), size_t(8), size_t(33), whole.size() / 2, whole.size() - 13}) {
         SCOPED_TRACE(cut);
-        EXPECT_TRUE(HeapBalanced([&] {
+        EXPECT_TRUE(codec_test::HeapBalanced([&] {
             MemoryStream stream(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
             CPngCodec image;
             EXPECT_FALSE(image.Decode(&stream));

@@ -10,7 +10,9 @@ One line per file Pillow can decode:  name width height mask hash
 Where Pillow's own BMP reader parts ways with the BMP suite's reference rendering (its RLE4 absolute runs,
 cut RLE data) the suite's reference PNG in bmp/ref/ is read instead. Files without an agreed picture (bad
 RLE data, bad palette indices, headers the codec refuses) get no line. Run it again with Debian's
-python3-pil when fixtures change:
+python3-pil when fixtures change. The fixtures are files of the BMP suite (g-, q- and b- for its folders)
+and two of tests/data/image/files (made by its make-fixtures.sh): imagick-v5-24bit.bmp as v5-24bit.bmp (a
+124-byte header the codec takes) and topdown-32bit.bmp:
   /usr/bin/python3 tests/data/codec/make_bmp_expected.py
 """
 import os

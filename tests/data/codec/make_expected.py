@@ -98,11 +98,12 @@ def pack_samples(values, depth):
 
 
 def generated_pngs():
-    """Transparency cases PngSuite lacks: grey with tRNS and no bKGD at 2, 4, 8 and 16 bits, grey+alpha
-    without bKGD, a palette with a single transparent entry, and RGBA 16 without bKGD."""
+    """Transparency cases PngSuite lacks: grey with tRNS and no bKGD at 1, 2, 4, 8 and 16 bits, RGB 16 with
+    tRNS and no bKGD, grey+alpha without bKGD, a palette with a single transparent entry, and RGBA 16
+    without bKGD."""
     files = {}
     w, h = 8, 4
-    for depth in (2, 4, 8, 16):
+    for depth in (1, 2, 4, 8, 16):
         top = (1 << depth) - 1
         vals = [[(x * top) // (w - 1) for x in range(w)] for _ in range(h)]
         trns = struct.pack(">H", vals[0][3])
@@ -117,6 +118,9 @@ def generated_pngs():
     files["gen_p8_trns3.png"] = make_png(w, h, 8, 3, [bytes(r) for r in idx],
                                          [(b"PLTE", plte), (b"tRNS", bytes([0, 128, 255]))])
     rgba16 = [[(x * 9000, y * 20000, 65535 - x * 8000, (x * 9362) & 0xFFFF) for x in range(w)] for y in range(h)]
+    rgb16 = [[(x * 9000, y * 20000, 65535 - x * 8000) for x in range(w)] for y in range(h)]
+    files["gen_rgb16_trns.png"] = make_png(w, h, 16, 2, [pack_samples([v for p in r for v in p], 16) for r in rgb16],
+                                           [(b"tRNS", struct.pack(">HHH", *rgb16[1][2]))])
     files["gen_rgba16_nobkgd.png"] = make_png(w, h, 16, 6, [pack_samples([v for p in r for v in p], 16) for r in rgba16])
     return files
 
@@ -459,6 +463,13 @@ def main():
             for name, data in hostile_pngs(f.read()).items():
                 with open(os.path.join(PNG_DIR, name), "wb") as out:
                     out.write(data)
+
+    # Generated files are written when missing, so that existing fixtures keep their bytes.
+    for name, data in generated_pngs().items():
+        path = os.path.join(PNG_DIR, name)
+        if not os.path.exists(path):
+            with open(path, "wb") as f:
+                f.write(data)
 
     checked = 0
     lines = []
