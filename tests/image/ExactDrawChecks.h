@@ -167,6 +167,8 @@ TEST(DrawShapeExact, OutlineAndInsideTakeThePenAndBrushColoursExactly) {
          {0, 0, 20, 14}},
         {"rectangle pen 3", 2, 3, RGB(0xF0, 0x80, 0x08), {BS_SOLID, RGB(0x08, 0x80, 0xF0), 0}, {4, 3, 15, 11}},
         {"hollow rectangle pen 1", 2, 1, RGB(0x99, 0x00, 0xCC), {BS_HOLLOW, 0, 0}, {2, 2, 10, 9}},
+        // GDI draws a pen of width 0 one pixel wide; the shape must not grow by a pixel.
+        {"ellipse pen 0", 1, 0, RGB(0x40, 0xA0, 0x20), {BS_SOLID, RGB(0xA0, 0x20, 0x40), 0}, {3, 2, 17, 12}},
     };
     for (const ShapeCase& c : cases) {
         TestDc dc(20, 14);
@@ -185,7 +187,8 @@ TEST(DrawShapeExact, OutlineAndInsideTakeThePenAndBrushColoursExactly) {
         }
 
         // What GDI covers with the same insets: the outline alone, and outline with inside.
-        const int half = c.penWidth / 2, br = half + c.penWidth % 2 - 1, tl = c.shape == 1 ? br : half;
+        const int drawn = c.penWidth > 0 ? c.penWidth : 1;
+        const int half = drawn / 2, br = half + drawn % 2 - 1, tl = c.shape == 1 ? br : half;
         const auto draw = [&](HDC target) {
             if (c.shape == 2)
                 Rectangle(target, r.left, r.top, r.right, r.bottom);
@@ -238,6 +241,19 @@ TEST(DrawShapeExact, BlackAndWhiteDrawWithGdiAndReversedCornersDrawTheSameShape)
     const POINT p1 = {15, 11}, p2 = {1, 1};
     WithPenAndBrush(b.dc(), 1, 0, white, [&] { DrawShapeBetween(b.dc(), 1, &p1, &p2); });
     EXPECT_EQ(a.Read(), b.Read());
+
+    // In colour, points given bottom-right first draw the same shape too (a drag up and to the left).
+    const LOGBRUSH blue = {BS_SOLID, RGB(0x10, 0x30, 0xC8), 0};
+    for (BYTE shape : {BYTE(0), BYTE(1)}) {
+        WithPenAndBrush(a.dc(), 2, RGB(0xC8, 0x30, 0x10), blue, [&] { DrawShapeExact(a.dc(), shape, 1, 1, 15, 11); });
+        WithPenAndBrush(b.dc(), 2, RGB(0xC8, 0x30, 0x10), blue, [&] { DrawShapeBetween(b.dc(), shape, &p1, &p2); });
+        EXPECT_EQ(a.Read(), b.Read()) << "shape " << int(shape);
+    }
+    const RECT reversed = MakeRect(15, 11, 1, 1), ordered = MakeRect(1, 1, 15, 11);
+    WithPenAndBrush(a.dc(), 3, RGB(0x22, 0x88, 0x44), blue, [&] { DrawRectangleExact(a.dc(), &ordered); });
+    WithPenAndBrush(b.dc(), 3, RGB(0x22, 0x88, 0x44), blue, [&] { DrawRectangleExact(b.dc(), &reversed); });
+    EXPECT_EQ(a.Read(), b.Read()) << "rectangle";
+    EXPECT_NE(StoredValue(RGB(0, 0, 255)), a.At(8, 6)) << "something was drawn";
     EXPECT_EQ("", tracker.Leaked());
 }
 

@@ -209,6 +209,26 @@ TEST(Transparency, AndMaskFollowsAlphaInBothRowOrders) {
             EXPECT_EQ(0, MaskBit(eight.get(), x, y));
 }
 
+TEST(DcFormats, ColourDcAloneGivesOpaquePixelsAndLowDepthsNeedAPalette) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 3, 2);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, 3, 2, BLACKNESS);
+    SetPixel(dc, 2, 1, RGB(1, 2, 3));
+    FormatPtr f(ImageFormatFromDc(dc, nullptr, 32, true, nullptr, 0));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(nullptr, f->m_mask) << "a mask only with a mask DC";
+    EXPECT_EQ((Pixels{0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF010203u}),
+              Read32(f.get()));
+    EXPECT_EQ(nullptr, ImageFormatFromDc(dc, nullptr, 8, false, nullptr, 0));
+    EXPECT_EQ(nullptr, ImageFormatFromDc(nullptr, nullptr, 32, false, nullptr, 0));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 TEST(PackedDib, ReadIsBoundedByTheDataGiven) {
     // Header of a 2 x 2 top-down 32-bit DIB, then four pixels.
     std::vector<uint8_t> dib(40 + 16, 0);
