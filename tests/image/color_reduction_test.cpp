@@ -225,6 +225,13 @@ TEST(ConvertBitDepth, ThresholdAndBlendDecideOpacityAndColour) {
         EXPECT_EQ((Rows{{0xA0, 0, 0, 0}}), ReadRows(icon.get(), true)) << "blend " << c.blend;
     }
 
+    // Threshold 0 makes every pixel with some opacity opaque; pixels of alpha 0 stay transparent.
+    for (bool blend : {false, true}) {
+        FormatPtr icon = Make32(3, 1, {0, 0x01FF0000u, kInverse}, false, true);
+        ASSERT_TRUE(ConvertBitDepth(icon.get(), 24, nullptr, false, blend, RGB(0, 0, 0), 0));
+        EXPECT_EQ((Rows{{0xA0, 0, 0, 0}}), ReadRows(icon.get(), true)) << "blend " << blend;
+    }
+
     // Without a mask the threshold plays no part: blending flattens every pixel, else alpha is dropped.
     FormatPtr bitmap = Make32(2, 1, {0x00000000u, 0x80000000u});
     ASSERT_TRUE(ConvertBitDepth(bitmap.get(), 24, nullptr, false, true, RGB(255, 255, 255), 128));
@@ -281,15 +288,23 @@ TEST(ConvertBitDepth, NearestEntryIsTheOneGdiChooses) {
         colors.push_back(i % 7 == 3 && i > 0 ? colors[static_cast<size_t>(i - 3)]
                                              : RGB(random.Below(8) * 36, random.Below(8) * 36, random.Below(4) * 85));
     Palette palette(CreatePaletteFromColorList(&colors));
+    // Random colours, then every colour whose channels lie on the edges of 16-wide steps.
     Pixels pixels;
     for (int i = 0; i < 64 * 64; ++i)
         pixels.push_back(0xFF000000u | (random.Next() & 0xFFFFFFu));
-    FormatPtr image = Make32(64, 64, pixels);
+    const int edges[] = {0, 15, 16, 31, 32, 47, 48, 63, 64, 79, 80, 95, 96, 111, 112, 127, 128, 143,
+                         144, 159, 160, 175, 176, 191, 192, 207, 208, 223, 224, 239, 240, 255};
+    for (int r : edges)
+        for (int g : edges)
+            for (int b : edges)
+                pixels.push_back(MakeBgra(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b), 255));
+    const int width = 256, height = static_cast<int>(pixels.size()) / width;
+    FormatPtr image = Make32(width, height, pixels);
     ASSERT_TRUE(ConvertBitDepth(image.get(), 8, palette.get(), false, false, 0, 128));
     int mismatches = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            mismatches += GetNearestPaletteIndex(palette.get(), BgraToColorref(pixels[y * 64 + x])) !=
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            mismatches += GetNearestPaletteIndex(palette.get(), BgraToColorref(pixels[y * width + x])) !=
                           static_cast<UINT>(IndexAt(image.get(), x, y));
     EXPECT_EQ(0, mismatches);
 }
@@ -330,14 +345,20 @@ TEST(ConvertBitDepth, ComputesEightBitPalettesAndNeedsOneBelow) {
 }
 
 TEST(ConvertBitDepth, APaletteLongerThanTheDepthGivesOnlyTheEntriesTheTableHolds) {
-    // 256 default entries for a 4-bit result: (32, 0, 0) lies beyond entry 15, so it takes black (0);
-    // no index may exceed 15, with or without dithering, and the mask indexes stay inside the table.
-    Palette full(CreateDefaultPalette(8));
+    // 256 entries for a 4-bit result; white and (32, 0, 0) lie beyond entry 15 only. Every index must stay
+    // below 16, the inverse one included, with or without dithering: (32, 0, 0) takes black (0), an
+    // inverse pixel the entry nearest white among the first 16 (15, light grey).
     Palette standard(CreateDefaultPalette(4));
+    Colors colors = PaletteColors(standard.get());
+    colors[15] = RGB(200, 200, 200);
+    colors.resize(256, RGB(0, 0, 128));
+    colors[100] = RGB(255, 255, 255);
+    colors[40] = RGB(32, 0, 0);
+    Palette full(CreatePaletteFromColorList(&colors));
     for (bool dither : {false, true}) {
         FormatPtr image = Make32(3, 1, {0xFF200000u, kInverse, kCyan}, false, true);
         ASSERT_TRUE(ConvertBitDepth(image.get(), 4, full.get(), dither, false, 0, 128));
-        EXPECT_EQ(PaletteColors(standard.get()), TableOf(image.get()));
+        EXPECT_EQ(Colors(colors.begin(), colors.begin() + 16), TableOf(image.get()));
         EXPECT_EQ((Rows{{0x0F, 0xE0, 0, 0}}), ReadRows(image.get())) << "dither " << dither;
     }
 }
