@@ -1,5 +1,6 @@
 // Times the whole-image raster kernels on a generated 1024 x 1024 32-bit image and prints one line per
 // operation (the best of a few runs). Not a test: scripts/bench.sh builds it and runs it under Wine.
+#include "image/ColorReduction.h"
 #include "image/Dither.h"
 #include "image/Effects.h"
 #include "image/ImageEffect.h"
@@ -96,6 +97,13 @@ int main() {
     ms = Time([&] { std::memcpy(pixels.data(), source->m_colorBits, pixels.size() * 4); },
               [&] { return target && DitherToPalette(target->m_header, pixels.data()); }, &ok);
     report("dither to 8 bits", ms, ok);
+
+    // The whole conversion to 8 bits: octree palette and dithering, on a fresh copy each run.
+    FormatPtr converted;
+    ok = true;
+    ms = Time([&] { converted.reset(DuplicateImageFormat(source.get())); },
+              [&] { return ConvertBitDepth(converted.get(), 8, nullptr, true, false, 0, 128); }, &ok);
+    report("convert 32 to 8 bits, dithered", ms, ok);
 
     // Resample to half size and back.
     std::vector<uint32_t> half(static_cast<size_t>(kSize / 2) * (kSize / 2));
