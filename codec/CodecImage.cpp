@@ -12,10 +12,13 @@ constexpr uint32_t kHeaderSize = sizeof(BITMAPINFOHEADER);
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "the image block starts with a 40-byte header");
 static_assert(sizeof(RGBQUAD) == 4, "palette entries are 4 bytes");
 
+// No block of 2 GB or more can exist in the 32-bit program; a 64-bit build refuses the same sizes.
+constexpr uint64_t kLargestBlock = 0x7FFFFFFF;
+
 // Heap blocks of the image; null when the size cannot be represented or allocated.
 BYTE* AllocateBytes(uint64_t size)
 {
-    if (size == 0 || size > std::numeric_limits<size_t>::max())
+    if (size == 0 || size > kLargestBlock)
         return nullptr;
     return new (std::nothrow) BYTE[static_cast<size_t>(size)];
 }
