@@ -23,59 +23,59 @@ UINT MaskClipboardFormat() {
 }
 
 class WaitCursor {
-  public:
+public:
     WaitCursor() : m_previous(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
     ~WaitCursor() { SetCursor(m_previous); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
 
-  private:
+private:
     HCURSOR m_previous;
 };
 
 // The clipboard opened with no owner window, closed again when the scope ends.
 class OpenedClipboard {
-  public:
+public:
     OpenedClipboard() : m_open(OpenClipboard(nullptr) != FALSE) {}
     ~OpenedClipboard() {
         if (m_open)
             CloseClipboard();
     }
-    OpenedClipboard(const OpenedClipboard &) = delete;
-    OpenedClipboard &operator=(const OpenedClipboard &) = delete;
+    OpenedClipboard(const OpenedClipboard&) = delete;
+    OpenedClipboard& operator=(const OpenedClipboard&) = delete;
 
     bool IsOpen() const { return m_open; }
 
-  private:
+private:
     bool m_open;
 };
 
 // A lock on a global block the clipboard owns; only the lock is ours to undo.
 class GlobalLockHolder {
-  public:
+public:
     explicit GlobalLockHolder(HGLOBAL block)
-        : m_block(block), m_data(block ? static_cast<const BYTE *>(GlobalLock(block)) : nullptr),
+        : m_block(block), m_data(block ? static_cast<const BYTE*>(GlobalLock(block)) : nullptr),
           m_size(m_data ? GlobalSize(block) : 0) {}
     ~GlobalLockHolder() {
         if (m_data)
             GlobalUnlock(m_block);
     }
-    GlobalLockHolder(const GlobalLockHolder &) = delete;
-    GlobalLockHolder &operator=(const GlobalLockHolder &) = delete;
+    GlobalLockHolder(const GlobalLockHolder&) = delete;
+    GlobalLockHolder& operator=(const GlobalLockHolder&) = delete;
 
-    const BYTE *data() const { return m_data; }
+    const BYTE* data() const { return m_data; }
     size_t size() const { return m_size; }
 
-  private:
+private:
     HGLOBAL m_block;
-    const BYTE *m_data;
+    const BYTE* m_data;
     size_t m_size;
 };
 
 enum class Step { Built, Skipped, Failed };
 
 // A 32-bit uncompressed CF_DIB; other depths and compressions are skipped for CF_BITMAP.
-Step ReadDib(FormatPtr *image) {
+Step ReadDib(FormatPtr* image, bool maskOnClipboard) {
     if (!IsClipboardFormatAvailable(CF_DIB))
         return Step::Skipped;
     const GlobalLockHolder lock(GetClipboardData(CF_DIB));
@@ -93,14 +93,15 @@ Step ReadDib(FormatPtr *image) {
     if (!CheckDibBlock(&header, lock.size(), false, &layout))
         return Step::Failed;
 
-    const BYTE *bits = lock.data() + layout.headerSize + layout.colorTableSize;
+    const BYTE* bits = lock.data() + layout.headerSize + layout.colorTableSize;
     bool hasAlpha = false;
     for (uint32_t i = 3; i < layout.colorBitsSize && !hasAlpha; i += 4)
         hasAlpha = bits[i] != 0;
-    if (hasAlpha) {
+    if (hasAlpha || maskOnClipboard) {
         image->reset(ImageFormatFromPackedDib32(lock.data(), layout.totalSize));
     } else {
-        // Other programs put XRGB images with alpha 0 throughout: those are opaque, not invisible.
+        // Other programs put XRGB images with alpha 0 throughout: those are opaque, not invisible. Beside
+        // the mask format it is the editor's own copy of a wholly transparent area.
         std::vector<BYTE> opaque(lock.data(), lock.data() + layout.totalSize);
         for (uint32_t i = layout.headerSize + layout.colorTableSize + 3; i < layout.totalSize; i += 4)
             opaque[i] = 0xFF;
@@ -112,7 +113,7 @@ Step ReadDib(FormatPtr *image) {
     return Step::Built;
 }
 
-Step ReadBitmap(FormatPtr *image) {
+Step ReadBitmap(FormatPtr* image) {
     if (!IsClipboardFormatAvailable(CF_BITMAP))
         return Step::Skipped;
     const auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
@@ -128,7 +129,7 @@ Step ReadBitmap(FormatPtr *image) {
 }
 
 // Combines the image with the mask format's block; false leaves the image as it was.
-bool ApplyClipboardMask(FormatPtr *image) {
+bool ApplyClipboardMask(FormatPtr* image) {
     const UINT maskFormat = MaskClipboardFormat();
     if (!maskFormat || !IsClipboardFormatAvailable(maskFormat))
         return false;
@@ -139,7 +140,7 @@ bool ApplyClipboardMask(FormatPtr *image) {
     const uint64_t need = 4 + static_cast<uint64_t>((width + 15) / 16) * 2 * static_cast<uint64_t>(height);
     if (!lock.data() || width <= 0 || height <= 0 || lock.size() < need)
         return false;
-    const BYTE *p = lock.data();
+    const BYTE* p = lock.data();
     const COLORREF screenColor = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
 
     const GdiObject<HBITMAP> maskBitmap(CreateBitmap(width, height, 1, 1, p + 4));
@@ -158,7 +159,7 @@ bool ApplyClipboardMask(FormatPtr *image) {
 }
 
 // Hands the built image's block to the target; no allocation, so the paste cannot fail half-way here.
-void MoveFormat(CImageFormat *target, CImageFormat *source) {
+void MoveFormat(CImageFormat* target, CImageFormat* source) {
     target->Free();
     target->m_width = source->m_width;
     target->m_height = source->m_height;
@@ -176,11 +177,11 @@ void MoveFormat(CImageFormat *target, CImageFormat *source) {
 
 } // namespace
 
-bool PasteImageFromClipboard(CImageFormat *target, CImageIoResult *result) {
+bool PasteImageFromClipboard(CImageFormat* target, CImageIoResult* result) {
     if (!target || !result)
         return false;
     const WaitCursor wait;
-    MaskClipboardFormat();
+    const UINT maskFormat = MaskClipboardFormat();
 
     FormatPtr image;
     int code = CLIPBOARD_SOURCE_DIB;
@@ -188,7 +189,7 @@ bool PasteImageFromClipboard(CImageFormat *target, CImageIoResult *result) {
         const OpenedClipboard clipboard;
         if (!clipboard.IsOpen())
             return false;
-        Step step = ReadDib(&image);
+        Step step = ReadDib(&image, maskFormat && IsClipboardFormatAvailable(maskFormat));
         if (step == Step::Skipped) {
             step = ReadBitmap(&image);
             code = CLIPBOARD_SOURCE_BITMAP;

@@ -23,7 +23,7 @@ enum ClipboardSource {
 // On success the target becomes the pasted 32-bit image and the result's code names its source (the
 // message is not touched). False for null arguments, when the clipboard cannot be opened, holds no usable
 // image or its data is damaged; the target and the result are then unchanged.
-bool PasteImageFromClipboard(CImageFormat *target, CImageIoResult *result);
+bool PasteImageFromClipboard(CImageFormat* target, CImageIoResult* result);
 
 // True when CF_DIB or CF_BITMAP is available; the clipboard is not opened.
 bool CanPasteImage();

@@ -11,11 +11,11 @@
 namespace clipboard_writer {
 
 // A moveable, zero-initialised block holding the bytes; null when it cannot be made.
-inline HGLOBAL MakeBlock(const void *bytes, size_t size, size_t blockSize) {
+inline HGLOBAL MakeBlock(const void* bytes, size_t size, size_t blockSize) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, blockSize);
     if (!block)
         return nullptr;
-    if (void *p = GlobalLock(block)) {
+    if (void* p = GlobalLock(block)) {
         std::memcpy(p, bytes, size < blockSize ? size : blockSize);
         GlobalUnlock(block);
         return block;
@@ -25,7 +25,7 @@ inline HGLOBAL MakeBlock(const void *bytes, size_t size, size_t blockSize) {
 }
 
 // A bitmap compatible with the screen showing top-down 0x00RRGGBB pixels.
-inline HBITMAP MakeScreenBitmap(const std::vector<uint32_t> &pixels, int width, int height) {
+inline HBITMAP MakeScreenBitmap(const std::vector<uint32_t>& pixels, int width, int height) {
     HDC screen = GetDC(nullptr);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     BITMAPINFOHEADER header = {};
@@ -37,7 +37,7 @@ inline HBITMAP MakeScreenBitmap(const std::vector<uint32_t> &pixels, int width, 
     header.biCompression = BI_RGB;
     if (bitmap)
         SetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(),
-                  reinterpret_cast<const BITMAPINFO *>(&header), DIB_RGB_COLORS);
+                  reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     return bitmap;
 }
@@ -45,7 +45,7 @@ inline HBITMAP MakeScreenBitmap(const std::vector<uint32_t> &pixels, int width, 
 // The mask format's block for top-down flags (true = white, a transparent or inverse pixel): the colour
 // 0x00FFFFFF, then rows padded to 16 bits as GetBitmapBits gives them, in a block sized for rows padded to
 // 32 bits as the editor's copy makes it. `size` other than 0 makes a block of that many bytes instead.
-inline std::vector<BYTE> MaskBlockBytes(const std::vector<bool> &white, int width, int height, size_t size = 0) {
+inline std::vector<BYTE> MaskBlockBytes(const std::vector<bool>& white, int width, int height, size_t size = 0) {
     const int rowBytes = (width + 15) / 16 * 2;
     std::vector<BYTE> bytes(size ? size : 4 + static_cast<size_t>((width + 31) / 32) * 4 * height, 0);
     const BYTE colour[4] = {0xFF, 0xFF, 0xFF, 0x00};
@@ -69,7 +69,7 @@ struct Content {
 };
 
 // Empties the clipboard and puts the content on it; false when any part could not be set.
-inline bool Put(const Content &content) {
+inline bool Put(const Content& content) {
     if (!OpenClipboard(nullptr))
         return false;
     bool ok = EmptyClipboard() != FALSE;

@@ -17,16 +17,16 @@ constexpr int W = 9; // two mask bytes per row, padded to 16 bits: rows sit 2 by
 constexpr int H = 3;
 
 // A packed bottom-up DIB of top-down 0xAARRGGBB pixels at 24 or 32 bits.
-std::vector<BYTE> DibBytes(const Pixels &pixels, int width, int height, int bitCount) {
+std::vector<BYTE> DibBytes(const Pixels& pixels, int width, int height, int bitCount) {
     PackedDib dib(width, height, bitCount, 0);
     dib.Header()->biCompression = BI_RGB;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-            BYTE *at = dib.Row(height - 1 - y) + x * bitCount / 8;
+            BYTE* at = dib.Row(height - 1 - y) + x * bitCount / 8;
             std::memcpy(at, &p, static_cast<size_t>(bitCount / 8));
         }
-    const BYTE *start = reinterpret_cast<const BYTE *>(dib.Header());
+    const BYTE* start = reinterpret_cast<const BYTE*>(dib.Header());
     const size_t size = 40 + static_cast<size_t>(dib.RowBytes()) * height;
     return std::vector<BYTE>(start, start + size);
 }
@@ -64,7 +64,7 @@ IconArea MakeIconArea() {
 }
 
 Pixels Opaque(Pixels pixels) {
-    for (uint32_t &p : pixels)
+    for (uint32_t& p : pixels)
         p |= 0xFF000000u;
     return pixels;
 }
@@ -80,36 +80,36 @@ bool active = false;
 Counts counts;
 
 BOOL WINAPI HookOpenClipboard(HWND window) {
-    static const auto real = gdi_tracker::Real<BOOL(WINAPI *)(HWND)>("user32.dll", "OpenClipboard");
+    static const auto real = gdi_tracker::Real<BOOL(WINAPI*)(HWND)>("user32.dll", "OpenClipboard");
     const BOOL r = real(window);
     counts.opened += active && r;
     return r;
 }
 BOOL WINAPI HookCloseClipboard() {
-    static const auto real = gdi_tracker::Real<BOOL(WINAPI *)()>("user32.dll", "CloseClipboard");
+    static const auto real = gdi_tracker::Real<BOOL(WINAPI*)()>("user32.dll", "CloseClipboard");
     const BOOL r = real();
     counts.closed += active && r;
     return r;
 }
 LPVOID WINAPI HookGlobalLock(HGLOBAL block) {
-    static const auto real = gdi_tracker::Real<LPVOID(WINAPI *)(HGLOBAL)>("kernel32.dll", "GlobalLock");
+    static const auto real = gdi_tracker::Real<LPVOID(WINAPI*)(HGLOBAL)>("kernel32.dll", "GlobalLock");
     LPVOID r = real(block);
     counts.locked += active && r;
     return r;
 }
 BOOL WINAPI HookGlobalUnlock(HGLOBAL block) {
-    static const auto real = gdi_tracker::Real<BOOL(WINAPI *)(HGLOBAL)>("kernel32.dll", "GlobalUnlock");
+    static const auto real = gdi_tracker::Real<BOOL(WINAPI*)(HGLOBAL)>("kernel32.dll", "GlobalUnlock");
     counts.unlocked += active;
     return real(block);
 }
 HGLOBAL WINAPI HookGlobalAlloc(UINT flags, SIZE_T size) {
-    static const auto real = gdi_tracker::Real<HGLOBAL(WINAPI *)(UINT, SIZE_T)>("kernel32.dll", "GlobalAlloc");
+    static const auto real = gdi_tracker::Real<HGLOBAL(WINAPI*)(UINT, SIZE_T)>("kernel32.dll", "GlobalAlloc");
     HGLOBAL r = real(flags, size);
     counts.allocated += active && r;
     return r;
 }
 HGLOBAL WINAPI HookGlobalFree(HGLOBAL block) {
-    static const auto real = gdi_tracker::Real<HGLOBAL(WINAPI *)(HGLOBAL)>("kernel32.dll", "GlobalFree");
+    static const auto real = gdi_tracker::Real<HGLOBAL(WINAPI*)(HGLOBAL)>("kernel32.dll", "GlobalFree");
     HGLOBAL r = real(block);
     counts.freed += active && block && !r;
     return r;
@@ -117,12 +117,12 @@ HGLOBAL WINAPI HookGlobalFree(HGLOBAL block) {
 
 void Install() {
     static const bool installed = [] {
-        gdi_tracker::Patch("user32.dll", "OpenClipboard", reinterpret_cast<void *>(&HookOpenClipboard));
-        gdi_tracker::Patch("user32.dll", "CloseClipboard", reinterpret_cast<void *>(&HookCloseClipboard));
-        gdi_tracker::Patch("kernel32.dll", "GlobalLock", reinterpret_cast<void *>(&HookGlobalLock));
-        gdi_tracker::Patch("kernel32.dll", "GlobalUnlock", reinterpret_cast<void *>(&HookGlobalUnlock));
-        gdi_tracker::Patch("kernel32.dll", "GlobalAlloc", reinterpret_cast<void *>(&HookGlobalAlloc));
-        gdi_tracker::Patch("kernel32.dll", "GlobalFree", reinterpret_cast<void *>(&HookGlobalFree));
+        gdi_tracker::Patch("user32.dll", "OpenClipboard", reinterpret_cast<void*>(&HookOpenClipboard));
+        gdi_tracker::Patch("user32.dll", "CloseClipboard", reinterpret_cast<void*>(&HookCloseClipboard));
+        gdi_tracker::Patch("kernel32.dll", "GlobalLock", reinterpret_cast<void*>(&HookGlobalLock));
+        gdi_tracker::Patch("kernel32.dll", "GlobalUnlock", reinterpret_cast<void*>(&HookGlobalUnlock));
+        gdi_tracker::Patch("kernel32.dll", "GlobalAlloc", reinterpret_cast<void*>(&HookGlobalAlloc));
+        gdi_tracker::Patch("kernel32.dll", "GlobalFree", reinterpret_cast<void*>(&HookGlobalFree));
         return true;
     }();
     (void)installed;
@@ -151,7 +151,7 @@ PasteOutcome PasteAndCheckBalance() {
         balance::active = false;
         EXPECT_EQ("", tracker.Leaked());
     }
-    const balance::Counts &c = balance::counts;
+    const balance::Counts& c = balance::counts;
     EXPECT_EQ(1, c.opened) << "the clipboard was not opened";
     EXPECT_EQ(c.opened, c.closed);
     EXPECT_EQ(c.locked, c.unlocked);
@@ -160,7 +160,7 @@ PasteOutcome PasteAndCheckBalance() {
 }
 
 class ClipboardPaste : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override { clipboard_writer::Clear(); }
 };
 
@@ -170,7 +170,7 @@ TEST_F(ClipboardPaste, CodeNamesTheContentThatWasUsed) {
     const Pixels xrgb = {0x00112233u, 0x00445566u, 0x00778899u, 0x00FFFFFFu};
     const int rowBytes = (W + 15) / 16 * 2;
     struct Case {
-        const char *name;
+        const char* name;
         Content content;
         int width, height;
         int code;
@@ -183,6 +183,13 @@ TEST_F(ClipboardPaste, CodeNamesTheContentThatWasUsed) {
          0,
          {0xFF112233u, 0x80445566u, 0, 0}},
         {"32-bit DIB without any alpha is opaque", {DibBytes(xrgb, 2, 2, 32), {}, 0, 0, {}}, 2, 2, 0, Opaque(xrgb)},
+        {"beside the mask, a 32-bit DIB without alpha is the editor's copy of a transparent area",
+         {DibBytes(Pixels(4, 0x00FFFFFFu), 2, 2, 32), Pixels(4, 0x00FFFFFFu), 2, 2,
+          clipboard_writer::MaskBlockBytes(std::vector<bool>(4, true), 2, 2)},
+         2,
+         2,
+         0,
+         Pixels(4, 0)},
         {"24-bit DIB comes through CF_BITMAP, opaque",
          {DibBytes(area.shown, W, H, 24), {}, 0, 0, {}},
          W,
@@ -208,7 +215,7 @@ TEST_F(ClipboardPaste, CodeNamesTheContentThatWasUsed) {
          1,
          Opaque(area.shown)},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(clipboard_writer::Put(c.content));
         const PasteOutcome out = PasteAndCheckBalance();
@@ -237,18 +244,18 @@ TEST_F(ClipboardPaste, MissingOrDamagedContentFailsAndChangesNothing) {
     std::vector<BYTE> shortPixels = DibBytes(small, 2, 1, 32);
     shortPixels.resize(shortPixels.size() - 1);
     struct Case {
-        const char *name;
+        const char* name;
         Content content;
     } cases[] = {
         {"empty clipboard", {}},
         {"only the mask format", {{}, {}, 0, 0, clipboard_writer::MaskBlockBytes({true}, 1, 1)}},
         {"DIB shorter than its header", {HeaderOnly(40, 2, 1, 32, 20), {}, 0, 0, {}}},
-        {"header size beyond the block", {HeaderOnly(200, 2, 1, 32, 60), {}, 0, 0, {}}},
+        {"header size beyond the block", {HeaderOnly(200, 2, 1, 24, 60), {}, 0, 0, {}}},
         {"header size below a BITMAPINFOHEADER", {HeaderOnly(12, 2, 1, 24, 60), {}, 0, 0, {}}},
         {"32-bit pixels beyond the block", {HeaderOnly(40, 1000, 1000, 32, 60), {}, 0, 0, {}}},
         {"32-bit pixels one byte short", {shortPixels, {}, 0, 0, {}}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(clipboard_writer::Put(c.content));
         const PasteOutcome out = PasteAndCheckBalance();
