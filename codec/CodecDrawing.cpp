@@ -4,7 +4,7 @@
 
 #include "codec/BmpDecoder.h"
 #include "codec/CodecGdi.h"
-#include "codec/CodecStream.h"
+#include "codec/CodecMemoryStream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,44 +62,6 @@ uint64_t PackedDibPixelOffset(const BYTE* dib, size_t size)
     const uint64_t entries = colorsUsed != 0 ? colorsUsed : (bits <= 8 ? (uint64_t{1} << bits) : 0);
     return headerSize + masks + entries * 4;
 }
-
-// Read-only stream over bytes in memory; every read is bounded by the bytes there.
-class CByteReader : public CImageStream {
-public:
-    CByteReader(const BYTE* data, uint32_t size) : m_data(data), m_size(size) {}
-    bool Close() override { return true; }
-    uint32_t Read(void* buffer, uint32_t itemSize, uint32_t itemCount) override
-    {
-        if (!buffer || itemSize == 0 || itemCount == 0 || m_position >= m_size)
-            return 0;
-        const uint64_t wanted = uint64_t{itemSize} * itemCount;
-        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(wanted, m_size - m_position));
-        std::memcpy(buffer, m_data + m_position, n);
-        m_position += n;
-        return n / itemSize;
-    }
-    uint32_t Write(const void*, uint32_t, uint32_t) override { return 0; }
-    bool Seek(int32_t offset, int origin) override
-    {
-        const int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? int64_t{m_position} : int64_t{m_size};
-        const int64_t target = base + offset;
-        if ((origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END) || target < 0 || target > m_size)
-            return false;
-        m_position = static_cast<uint32_t>(target);
-        return true;
-    }
-    int32_t Tell() override { return static_cast<int32_t>(m_position); }
-    int32_t Size() override { return static_cast<int32_t>(m_size); }
-    bool Flush() override { return true; }
-    bool Eof() override { return m_position >= m_size; }
-    int32_t Error() override { return 0; }
-    int32_t GetChar() override { return m_position < m_size ? m_data[m_position++] : -1; }
-
-private:
-    const BYTE* m_data;
-    uint32_t m_size;
-    uint32_t m_position = 0;
-};
 
 // Restores a DC's clip region, or its lack of one, on scope exit.
 class ClipRestorer {
@@ -200,7 +162,7 @@ bool CCodecImage::CreateFromDibHandle(HGLOBAL block)
     PutU32(&file[10], static_cast<uint32_t>(std::min<uint64_t>(pixelOffset, UINT32_MAX)));
     std::memcpy(&file[kFileHeaderSize], lock.get(), dibSize);
 
-    CByteReader stream(file.get(), static_cast<uint32_t>(fileSize));
+    CMemoryImageStream stream(file.get(), static_cast<uint32_t>(fileSize));
     std::unique_ptr<CBmpCodec> codec(new (std::nothrow) CBmpCodec());
     if (!codec)
         return false;
