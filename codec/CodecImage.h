@@ -102,6 +102,9 @@ public:
     bool EncodeMultiPageStream(CImageStream* stream, CCodecImage** images, int32_t count, uint32_t formatId);
     // True refuses: no stream, or no image block.
     bool CheckEncodeArguments(CImageStream* stream);
+    // Swaps the transparent palette entry with entry 0 (pixels too) and makes 0 the transparent index, here
+    // and, for a view, in the image it shows.
+    void MoveTransparentIndexToZero();
 
     // ---- Windows drawing interface
     // A new moveable global block holding the packed DIB; the caller owns it.
