@@ -104,7 +104,9 @@ int CCodecImage::RenderTextBox(HDC dc, int x, int y, const CTextBoxInfo* info, b
     MemoryDc memory(dc);
     if (!memory.get())
         return 1;
-    TextFont font(info->font);
+    LOGFONTA description = info->font;
+    description.lfFaceName[LF_FACESIZE - 1] = '\0';
+    TextFont font(description);
     Selection fontSelected(memory.get(), font.get());
     PrepareTextDc(memory.get());
 
