@@ -22,6 +22,7 @@
 #include <cstdio>
 
 class CImageStream;
+struct CTextBoxInfo;
 
 // Format ids; 0 asks the decoders to detect the format.
 constexpr uint32_t CODEC_FORMAT_UNKNOWN = 0;
@@ -51,6 +52,8 @@ public:
     CCodecImage(const char* path, uint32_t formatId);
     CCodecImage(FILE* file, uint32_t formatId);
     CCodecImage(CImageStream* stream, uint32_t formatId);
+    // Decodes a caller's block, which stays the caller's.
+    CCodecImage(const BYTE* bytes, uint32_t size, uint32_t formatId);
     virtual ~CCodecImage();
 
     CCodecImage(const CCodecImage&) = delete;
@@ -84,6 +87,44 @@ public:
     // The file stays open.
     bool DecodeFile(FILE* file, uint32_t formatId);
     bool DecodeStream(CImageStream* stream, uint32_t formatId);
+    // Decodes a caller's block without taking it over.
+    bool DecodeMemory(const BYTE* bytes, uint32_t size, uint32_t formatId);
+    bool LoadFromResource(HRSRC resource, uint32_t formatId, HMODULE module);
+
+    // ---- encoding
+    bool EncodeStream(CImageStream* stream, uint32_t formatId);
+    // The file stays open.
+    bool EncodeFile(FILE* file, uint32_t formatId);
+    bool SaveFile(const char* path, uint32_t formatId);
+    // *buffer must be null on entry; on success it receives a block the caller frees with std::free.
+    bool EncodeToMemory(BYTE** buffer, uint32_t* size, uint32_t formatId);
+    bool EncodeMultiPageFile(FILE* file, CCodecImage** images, int32_t count, uint32_t formatId);
+    bool EncodeMultiPageStream(CImageStream* stream, CCodecImage** images, int32_t count, uint32_t formatId);
+    // True refuses: no stream, or no image block.
+    bool CheckEncodeArguments(CImageStream* stream);
+    // Swaps the transparent palette entry with entry 0 (pixels too) and makes 0 the transparent index, here
+    // and, for a view, in the image it shows.
+    void MoveTransparentIndexToZero();
+
+    // ---- Windows drawing interface
+    // A new moveable global block holding the packed DIB; the caller owns it.
+    HGLOBAL CopyToGlobalMemory() const;
+    bool CreateFromDibHandle(HGLOBAL block);
+    // The caller owns the bitmap. Without a DC a DIB section is made.
+    HBITMAP CreateBitmapHandle(HDC dc);
+    bool CreateFromBitmap(HBITMAP bitmap, HPALETTE palette);
+    // The colour bitmap gives the pixels, the mask the alpha plane (set mask bits are transparent).
+    bool CreateFromIcon(HICON icon);
+    // A negative width or height means the image's own.
+    bool DrawToDc(HDC dc, int x, int y, int cx, int cy, const RECT* clip);
+    bool DrawTransparentToDc(HDC dc, int x, int y, int cx, int cy);
+    bool StretchToDc(HDC dc, int x, int y, int cx, int cy, DWORD rop);
+    bool TileToDc(HDC dc, const RECT* rect);
+    // y is the line, counted from the top, of the bottom edge of the text.
+    int RenderText(HDC dc, int x, int y, const char* text, RGBQUAD color, const char* faceName, int height,
+                   int weight, BYTE italic, BYTE underline, bool setAlpha);
+    int RenderTextBox(HDC dc, int x, int y, const CTextBoxInfo* info, bool setAlpha);
+    static void InitTextBox(CTextBoxInfo* info);
 
     // ---- queries
     bool IsValid() const { return m_block != nullptr; }
@@ -245,6 +286,10 @@ private:
     // Pixels per metre and DPI of source, for images built to replace this one.
     void CopyResolutionFrom(const CCodecImage& source);
     bool QuarterTurn(CCodecImage* destination, bool left);
+    // The header field written into the block's first 40 bytes, as GDI reads it from there.
+    void SyncBlockHeader();
+    // The blended and the stretched opaque drawing of DrawToDc, into the visible part of the rectangle.
+    bool DrawSampled(HDC dc, int x, int y, int cx, int cy, bool blend);
 
     BYTE* m_block;
     BITMAPINFOHEADER m_header;

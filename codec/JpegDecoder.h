@@ -17,6 +17,8 @@ public:
     // Reads the marker sections ahead of the scan into the Exif record and puts the stream back where it
     // was; true when the file has a valid Exif block.
     bool ReadExif(CImageStream* stream);
+    // 24-bit images as colour, grey palette images as grey; other palette images are refused.
+    bool Encode(CImageStream* stream);
 
     const ExifInfo& GetExifInfo() const { return m_exif; }
 
@@ -25,4 +27,5 @@ private:
 
     ExifInfo m_exif;
     int32_t m_ditherMode = 0; // read by decoder option 0x200; nothing sets it
+    int32_t m_smoothingFactor = 0; // read by encoder option 0x40; nothing sets it
 };

@@ -15,6 +15,10 @@ public:
     // plane, and every other kind of transparency is composited onto the file's background colour, or
     // grey 192 without one. Palette transparency (tRNS) is kept as palette alpha.
     bool Decode(CImageStream* stream);
+    // Palette images keep their palette (a transparent index is moved to entry 0, also in the image a
+    // view shows), 24-bit images are written as RGB, and images with an alpha plane or a transparent
+    // colour as RGBA.
+    bool Encode(CImageStream* stream);
 
     // Widens a row of width 2-bit pixels into 4-bit pixels in place; the row must hold the wider form.
     void ExpandTwoBitRow(BYTE* row) const;
