@@ -1,5 +1,7 @@
 #include "app/Registry.h"
 
+#include "tests/app/RegistryTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,37 +12,6 @@ namespace {
 
 // A key of the tests' own, emptied before and after every test.
 const std::string kBase = "Software\\LumadrelTests\\Registry";
-
-// Writes a value of any type and size, bypassing the class under test.
-void PutRaw(const std::string& path, const char* name, DWORD type, const void* data, DWORD size) {
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                             nullptr, &key, nullptr));
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size));
-    RegCloseKey(key);
-}
-
-// Type and bytes of a stored value; type REG_NONE when it is missing.
-struct RawValue {
-    DWORD type = REG_NONE;
-    std::vector<BYTE> data;
-};
-
-RawValue GetRaw(const std::string& path, const char* name) {
-    RawValue value;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return value;
-    DWORD size = 0;
-    if (RegQueryValueExA(key, name, nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
-        value.data.resize(size);
-        RegQueryValueExA(key, name, nullptr, &value.type, value.data.data(), &size);
-    } else {
-        value.type = REG_NONE;
-    }
-    RegCloseKey(key);
-    return value;
-}
 
 class RegistryTest : public ::testing::Test {
 protected:
