@@ -15,7 +15,44 @@ const std::string kRoot = "Software\\Quillmere\\Lumadrel\\1.30";
 const std::string kSettings = kRoot + "\\Settings";
 const std::string kBackup = "Software\\LumadrelTests-Backup\\Quillmere";
 
-// The tests use the real product key: whatever the prefix held there is put aside for the run.
+const char* const kExtensions[] = {".bmp", ".ico", ".cur"};
+const std::string kFileExts = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
+
+std::string ExplorerKey(const std::string& extension) {
+    return kFileExts + "\\" + extension;
+}
+
+// Sets or (for null) deletes one value, creating the key when needed.
+void SetOrDelete(HKEY root, const std::string& path, const char* name, const char* text) {
+    if (text) {
+        PutText(path, name, text, root);
+    } else {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(root, path.c_str(), 0, KEY_WRITE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueA(key, name);
+            RegCloseKey(key);
+        }
+    }
+}
+
+void RestoreRaw(HKEY root, const std::string& path, const char* name, const RawValue& value) {
+    if (value.missing())
+        SetOrDelete(root, path, name, nullptr);
+    else
+        PutRaw(path, name, value.type, value.data.data(), static_cast<DWORD>(value.data.size()), root);
+}
+
+// What the prefix held for one extension before the run.
+struct ExtensionState {
+    bool classKeyExisted = false;
+    RawValue classDefault;
+    bool explorerKeyExisted = false;
+    RawValue progId;
+    RawValue application;
+};
+
+// The tests use the real product key and the real associations: whatever the prefix held there is put
+// aside for the run and brought back at its end.
 class ProductKeyGuard : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -23,20 +60,51 @@ public:
         if (RawKeyExists(kCompanyKey)) {
             ASSERT_TRUE(CRegistry::MoveKey(HKEY_CURRENT_USER, kCompanyKey, HKEY_CURRENT_USER, kBackup));
         }
+        for (int i = 0; i < 3; ++i) {
+            ExtensionState& state = m_states[i];
+            state.classKeyExisted = RawKeyExists(kExtensions[i], HKEY_CLASSES_ROOT);
+            state.classDefault = GetRaw(kExtensions[i], "", HKEY_CLASSES_ROOT);
+            state.explorerKeyExisted = RawKeyExists(ExplorerKey(kExtensions[i]));
+            state.progId = GetRaw(ExplorerKey(kExtensions[i]), "Progid");
+            state.application = GetRaw(ExplorerKey(kExtensions[i]), "Application");
+        }
     }
     void TearDown() override {
+        for (int i = 0; i < 3; ++i) {
+            const ExtensionState& state = m_states[i];
+            if (state.classKeyExisted)
+                RestoreRaw(HKEY_CLASSES_ROOT, kExtensions[i], "", state.classDefault);
+            else
+                CRegistry::DeleteKeyTree(HKEY_CLASSES_ROOT, kExtensions[i]);
+            if (state.explorerKeyExisted) {
+                RestoreRaw(HKEY_CURRENT_USER, ExplorerKey(kExtensions[i]), "Progid", state.progId);
+                RestoreRaw(HKEY_CURRENT_USER, ExplorerKey(kExtensions[i]), "Application", state.application);
+            } else {
+                CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, ExplorerKey(kExtensions[i]));
+            }
+        }
         CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey);
         if (RawKeyExists(kBackup))
             CRegistry::MoveKey(HKEY_CURRENT_USER, kBackup, HKEY_CURRENT_USER, kCompanyKey);
         CRegistry::DeleteEmptyKey(HKEY_CURRENT_USER, "Software\\LumadrelTests-Backup");
     }
+
+private:
+    ExtensionState m_states[3];
 };
 
 const ::testing::Environment* const g_guard = ::testing::AddGlobalTestEnvironment(new ProductKeyGuard);
 
+// Every test starts without settings and without any association of the three extensions.
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey); }
+    void SetUp() override {
+        CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey);
+        for (const char* extension : kExtensions) {
+            CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, ExplorerKey(extension));
+            SetOrDelete(HKEY_CLASSES_ROOT, extension, "", nullptr);
+        }
+    }
     void TearDown() override { CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey); }
 };
 
@@ -547,6 +615,167 @@ TEST_F(SettingsStoreTest, ToolBoxListsAndNotices) {
     PutBytes(kSettings + "\\WarnDlg", "3", {});
     EXPECT_FALSE(CSettingsStore::LoadWarningFlag(3, flag));
     EXPECT_EQ(1, flag);
+}
+
+// Explorer "Progid" and "Application" and the class default of one extension; null deletes the value.
+void SetAssociation(const char* extension, const char* progId, const char* application, const char* classes) {
+    SetOrDelete(HKEY_CURRENT_USER, ExplorerKey(extension), "Progid", progId);
+    SetOrDelete(HKEY_CURRENT_USER, ExplorerKey(extension), "Application", application);
+    SetOrDelete(HKEY_CLASSES_ROOT, extension, "", classes);
+}
+
+RawValue SavedState(const char* extension, const char* name) {
+    return GetRaw(kRoot + "\\FileAssociations\\" + extension, name);
+}
+
+TEST_F(SettingsStoreTest, AssociationIsDecidedByTheFirstValuePresent) {
+    const struct {
+        const char* extension;
+        const char* progId;
+        const char* application;
+        const char* classes;
+        bool associated;
+    } cases[] = {
+        {".ico", "Other.Ico", nullptr, "LumadrelFile", false},
+        {".cur", nullptr, "Lumadrel", nullptr, true},
+        {".bmp", nullptr, "mspaint.exe", "LumadrelFile", false},
+        {".bmp", nullptr, nullptr, "LumadrelFile", true},
+        {".bmp", "LumadrelFile", "mspaint.exe", "Paint.Picture", true},
+        {".bmp", "lumadrelfile", nullptr, nullptr, false},
+        {".bmp", nullptr, nullptr, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SetAssociation(c.extension, c.progId, c.application, c.classes);
+        EXPECT_EQ(c.associated, CSettingsStore::IsFileAssociated(c.extension))
+            << c.extension << " " << (c.progId ? c.progId : "-") << " " << (c.application ? c.application : "-");
+    }
+
+    // A refused "General" value keeps the defaults, but the flags still show the live state.
+    SetAssociation(".cur", nullptr, "Lumadrel", nullptr);
+    PutBytes(kSettings, "General", std::vector<BYTE>(20, 5));
+    CGeneralSettings general;
+    EXPECT_FALSE(CSettingsStore::LoadGeneral(general));
+    EXPECT_EQ(1, general.m_startupImageType);
+    EXPECT_EQ(9, general.m_iconZoom);
+    EXPECT_EQ(0, general.m_associateBmp);
+    EXPECT_EQ(0, general.m_associateIco);
+    EXPECT_EQ(1, general.m_associateCur);
+}
+
+TEST_F(SettingsStoreTest, AssociatingSavesWhatWasThereAndRestoringBringsItBack) {
+    SetAssociation(".bmp", "Other.Bmp", nullptr, "Paint.Picture");
+    CSettingsStore::SetFileAssociation(".bmp", true);
+    EXPECT_TRUE(CSettingsStore::IsFileAssociated(".bmp"));
+    EXPECT_EQ("LumadrelFile", GetRaw(ExplorerKey(".bmp"), "Progid").text());
+    EXPECT_EQ("LumadrelFile", GetRaw(".bmp", "", HKEY_CLASSES_ROOT).text());
+    EXPECT_TRUE(GetRaw(ExplorerKey(".bmp"), "Application").missing());
+    EXPECT_EQ("Other.Bmp", SavedState(".bmp", "CurrentProgID").text());
+    EXPECT_EQ("", SavedState(".bmp", "CurrentApplication").text());
+    EXPECT_EQ("Paint.Picture", SavedState(".bmp", "ClassesProgID").text());
+    EXPECT_FALSE(RawKeyExists("LumadrelFile", HKEY_CLASSES_ROOT)) << "the ProgID gets no key";
+
+    // Associating again must not save the editor's own values over the earlier ones.
+    CSettingsStore::SetFileAssociation(".bmp", true);
+    EXPECT_EQ("Other.Bmp", SavedState(".bmp", "CurrentProgID").text());
+    EXPECT_EQ("Paint.Picture", SavedState(".bmp", "ClassesProgID").text());
+
+    CSettingsStore::SetFileAssociation(".bmp", false);
+    EXPECT_FALSE(CSettingsStore::IsFileAssociated(".bmp"));
+    EXPECT_EQ("Other.Bmp", GetRaw(ExplorerKey(".bmp"), "Progid").text());
+    EXPECT_EQ("Paint.Picture", GetRaw(".bmp", "", HKEY_CLASSES_ROOT).text());
+    EXPECT_TRUE(GetRaw(ExplorerKey(".bmp"), "Application").missing());
+    for (const char* name : {"CurrentProgID", "CurrentApplication", "ClassesProgID"}) {
+        EXPECT_EQ(DWORD(REG_SZ), SavedState(".bmp", name).type) << name;
+        EXPECT_EQ("", SavedState(".bmp", name).text()) << name;
+    }
+
+    // Values that did not exist before are deleted again.
+    SetAssociation(".cur", nullptr, "Lumadrel", nullptr);
+    CSettingsStore::SetFileAssociation(".cur", true);
+    CSettingsStore::SetFileAssociation(".cur", false);
+    EXPECT_TRUE(GetRaw(ExplorerKey(".cur"), "Progid").missing());
+    EXPECT_TRUE(GetRaw(ExplorerKey(".cur"), "Application").missing());
+    EXPECT_TRUE(GetRaw(".cur", "", HKEY_CLASSES_ROOT).missing());
+}
+
+TEST_F(SettingsStoreTest, RestoringWithoutSavedStateLeavesOtherProgramsAlone) {
+    SetAssociation(".ico", "Other.Ico", nullptr, "Other.Ico");
+    CSettingsStore::SetFileAssociation(".ico", false);
+    EXPECT_EQ("Other.Ico", GetRaw(ExplorerKey(".ico"), "Progid").text());
+    EXPECT_EQ("Other.Ico", GetRaw(".ico", "", HKEY_CLASSES_ROOT).text());
+
+    // The editor's own values go even so.
+    SetAssociation(".ico", "LumadrelFile", "Lumadrel", "LumadrelFile");
+    CSettingsStore::SetFileAssociation(".ico", false);
+    EXPECT_TRUE(GetRaw(ExplorerKey(".ico"), "Progid").missing());
+    EXPECT_TRUE(GetRaw(ExplorerKey(".ico"), "Application").missing());
+    EXPECT_TRUE(GetRaw(".ico", "", HKEY_CLASSES_ROOT).missing());
+}
+
+TEST_F(SettingsStoreTest, SavingGeneralSettingsChangesOnlyDifferingAssociations) {
+    SetAssociation(".bmp", "Other.Bmp", nullptr, nullptr);
+    CGeneralSettings general;
+    ASSERT_TRUE(CSettingsStore::SaveGeneral(general));
+    EXPECT_FALSE(RawKeyExists(kRoot + "\\FileAssociations")) << "no association was touched";
+    EXPECT_EQ("Other.Bmp", GetRaw(ExplorerKey(".bmp"), "Progid").text());
+
+    general.m_associateIco = 1;
+    ASSERT_TRUE(CSettingsStore::SaveGeneral(general));
+    EXPECT_TRUE(CSettingsStore::IsFileAssociated(".ico"));
+    EXPECT_FALSE(RawKeyExists(kRoot + "\\FileAssociations\\.bmp"));
+    EXPECT_FALSE(RawKeyExists(kRoot + "\\FileAssociations\\.cur"));
+    CGeneralSettings loaded;
+    EXPECT_TRUE(CSettingsStore::LoadGeneral(loaded));
+    EXPECT_EQ(1, loaded.m_associateIco);
+
+    general.m_associateIco = 0;
+    ASSERT_TRUE(CSettingsStore::SaveGeneral(general));
+    EXPECT_FALSE(CSettingsStore::IsFileAssociated(".ico"));
+}
+
+TEST_F(SettingsStoreTest, InstallMovesTheEarlierVersionIntoTheCurrentKey) {
+    const std::string old = "Software\\Quillmere\\Lumadrel\\1.20";
+    CSettingsStore::MigrateOldSettings();
+    EXPECT_FALSE(RawKeyExists(kRoot)) << "nothing to move, nothing made";
+
+    PutText(old + "\\Settings\\Search", "Directory", "C:\\old");
+    PutBytes(old + "\\Settings", "General", {2, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0});
+    PutText(kSettings + "\\Search", "Directory", "C:\\new");
+    PutText(kSettings + "\\Search", "Info", "010101");
+    CSettingsStore::MigrateOldSettings();
+    EXPECT_FALSE(RawKeyExists(old));
+    EXPECT_EQ("C:\\old", GetRaw(kSettings + "\\Search", "Directory").text()) << "the old version's value wins";
+    EXPECT_EQ("010101", GetRaw(kSettings + "\\Search", "Info").text());
+    CGeneralSettings general;
+    EXPECT_TRUE(CSettingsStore::LoadGeneral(general));
+    EXPECT_EQ(2, general.m_startupImageType);
+}
+
+TEST_F(SettingsStoreTest, UninstallRestoresAssociationsAndDeletesTheKeys) {
+    SetAssociation(".ico", "Other.Ico", nullptr, "Other.Ico");
+    CSettingsStore::SetFileAssociation(".ico", true);
+    CSettingsStore::SaveSaveFilterIndex(2);
+    PutText(kRoot + "\\Recent File List", "File1", "C:\\a.ico");
+    PutText(kCompanyKey + "\\Other", "Kept", "yes");
+
+    CSettingsStore::RemoveAllSettings();
+    EXPECT_EQ("Other.Ico", GetRaw(ExplorerKey(".ico"), "Progid").text());
+    EXPECT_EQ("Other.Ico", GetRaw(".ico", "", HKEY_CLASSES_ROOT).text());
+    EXPECT_FALSE(RawKeyExists(kCompanyKey + "\\Lumadrel"));
+    EXPECT_TRUE(RawKeyExists(kCompanyKey)) << "another product of the company keeps its key";
+
+    // A version the editor does not know keeps the product key; without it everything goes.
+    PutText(kCompanyKey + "\\Lumadrel\\1.10", "v", "x");
+    CSettingsStore::SaveSaveFilterIndex(2);
+    CSettingsStore::RemoveAllSettings();
+    EXPECT_FALSE(RawKeyExists(kRoot));
+    EXPECT_TRUE(RawKeyExists(kCompanyKey + "\\Lumadrel\\1.10"));
+
+    CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey + "\\Lumadrel\\1.10");
+    CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey + "\\Other");
+    CSettingsStore::SaveSaveFilterIndex(2);
+    CSettingsStore::RemoveAllSettings();
+    EXPECT_FALSE(RawKeyExists(kCompanyKey));
 }
 
 } // namespace
