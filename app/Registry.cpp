@@ -62,6 +62,8 @@ bool SetValue(HKEY root, const std::string& path, const std::string& name, DWORD
 
 // Reads a REG_SZ of an open key: the data is bounded by its stored size, not by a terminator.
 bool ReadOpenString(HKEY key, const std::string& name, DWORD storedSize, std::string& text) {
+    if (storedSize == MAXDWORD)
+        return false; // no room for the terminator
     std::vector<char> buffer;
     try {
         buffer.resize(storedSize + 1u);
