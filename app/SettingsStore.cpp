@@ -125,12 +125,12 @@ bool LoadMultiImageOptions(const char* name, CNewImageSettings& settings) {
             return false;
         for (DWORD i = 0; i < count; ++i) {
             const BYTE* entry = list.data() + i * kFormatEntrySize;
-            ImageFormatSpec spec;
-            spec.m_width = GetU16(entry);
-            spec.m_height = GetU16(entry + 2);
-            spec.m_bitCount = entry[4];
-            if (IsValidFormatEntry(spec))
-                scratch.m_formats.push_back(std::make_unique<ImageFormatSpec>(spec));
+            ImageFormatSpec format;
+            format.m_width = GetU16(entry);
+            format.m_height = GetU16(entry + 2);
+            format.m_bitCount = entry[4];
+            if (IsValidFormatEntry(format))
+                scratch.m_formats.push_back(std::make_unique<ImageFormatSpec>(format));
         }
     }
     scratch.m_sourceFile = ReadText("", std::string(name) + "_FromFile", std::string());
@@ -147,13 +147,13 @@ bool SaveMultiImageOptions(const char* name, const CNewImageSettings& settings) 
     if (!settings.m_formats.empty()) {
         std::vector<BYTE> list(settings.m_formats.size() * kFormatEntrySize, 0);
         for (size_t i = 0; i < settings.m_formats.size(); ++i) {
-            const ImageFormatSpec* spec = settings.m_formats[i].get();
-            if (!spec)
+            const ImageFormatSpec* format = settings.m_formats[i].get();
+            if (!format)
                 continue; // five zero bytes
             BYTE* entry = list.data() + i * kFormatEntrySize;
-            PutU16(entry, spec->m_width);
-            PutU16(entry + 2, spec->m_height);
-            entry[4] = spec->m_bitCount;
+            PutU16(entry, format->m_width);
+            PutU16(entry + 2, format->m_height);
+            entry[4] = format->m_bitCount;
         }
         if (!WriteBytes("", std::string(name) + "_ImgList", list.data(), list.size()))
             return false;
