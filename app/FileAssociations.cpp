@@ -1,0 +1,126 @@
+// The file associations of the settings store, and the installer's migration and removal of the settings.
+#include "app/SettingsStore.h"
+
+namespace {
+
+const char kExplorerFileExts[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
+const char* const kExtensions[] = {".bmp", ".ico", ".cur"};
+// Earlier settings versions that "/install" takes over, oldest first.
+const char* const kOldVersions[] = {"1.20"};
+
+std::string ExplorerPath(const std::string& extension) {
+    return std::string(kExplorerFileExts) + "\\" + extension;
+}
+
+std::string SavedStatePath(const std::string& extension) {
+    return CSettingsStore::GetRootPath() + "\\FileAssociations\\" + extension;
+}
+
+std::string ReadOrEmpty(HKEY root, const std::string& path, const std::string& name) {
+    return CRegistry::GetString(root, path, "", name, nullptr);
+}
+
+// What to save of a value found when associating: the editor's own value is no earlier state, so an
+// association made twice keeps what was saved the first time.
+std::string StateToSave(const std::string& found, const char* own, const std::string& path, const char* savedName) {
+    return found == own ? ReadOrEmpty(HKEY_CURRENT_USER, path, savedName) : found;
+}
+
+// Puts back a saved value. With nothing of another program saved, only the editor's own value is removed:
+// a value someone else set since stays theirs.
+void RestoreValue(HKEY root, const std::string& path, const std::string& name, const std::string& saved,
+                  const char* own) {
+    if (saved.empty() || saved == own) {
+        if (ReadOrEmpty(root, path, name) == own)
+            CRegistry::DeleteValue(root, path, name);
+    } else {
+        CRegistry::WriteString(root, path, name, saved);
+    }
+}
+
+} // namespace
+
+bool CSettingsStore::IsFileAssociated(const std::string& extension) {
+    const std::string explorer = ExplorerPath(extension);
+    const std::string progId = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Progid");
+    if (!progId.empty())
+        return progId == kProgId;
+    const std::string application = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Application");
+    if (!application.empty())
+        return application == kProductName;
+    return ReadOrEmpty(HKEY_CLASSES_ROOT, extension, "") == kProgId;
+}
+
+void CSettingsStore::SetFileAssociation(const std::string& extension, bool associate) {
+    const std::string explorer = ExplorerPath(extension);
+    const std::string saved = SavedStatePath(extension);
+    if (associate) {
+        const std::string progId = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Progid");
+        const std::string application = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Application");
+        const std::string classes = ReadOrEmpty(HKEY_CLASSES_ROOT, extension, "");
+        WriteString(HKEY_CURRENT_USER, explorer, "Progid", kProgId);
+        WriteString(HKEY_CLASSES_ROOT, extension, "", kProgId);
+        const std::string savedProgId = StateToSave(progId, kProgId, saved, "CurrentProgID");
+        const std::string savedApplication = StateToSave(application, kProductName, saved, "CurrentApplication");
+        const std::string savedClasses = StateToSave(classes, kProgId, saved, "ClassesProgID");
+        WriteString(HKEY_CURRENT_USER, saved, "CurrentProgID", savedProgId);
+        WriteString(HKEY_CURRENT_USER, saved, "CurrentApplication", savedApplication);
+        WriteString(HKEY_CURRENT_USER, saved, "ClassesProgID", savedClasses);
+        return;
+    }
+    RestoreValue(HKEY_CURRENT_USER, explorer, "Progid", ReadOrEmpty(HKEY_CURRENT_USER, saved, "CurrentProgID"),
+                 kProgId);
+    RestoreValue(HKEY_CURRENT_USER, explorer, "Application",
+                 ReadOrEmpty(HKEY_CURRENT_USER, saved, "CurrentApplication"), kProductName);
+    RestoreValue(HKEY_CLASSES_ROOT, extension, "", ReadOrEmpty(HKEY_CURRENT_USER, saved, "ClassesProgID"), kProgId);
+    WriteString(HKEY_CURRENT_USER, saved, "CurrentProgID", "");
+    WriteString(HKEY_CURRENT_USER, saved, "CurrentApplication", "");
+    WriteString(HKEY_CURRENT_USER, saved, "ClassesProgID", "");
+}
+
+void CSettingsStore::ReadAssociationFlags(CGeneralSettings& settings) {
+    settings.m_associateBmp = IsFileAssociated(".bmp") ? 1 : 0;
+    settings.m_associateIco = IsFileAssociated(".ico") ? 1 : 0;
+    settings.m_associateCur = IsFileAssociated(".cur") ? 1 : 0;
+}
+
+void CSettingsStore::ApplyAssociationFlags(CGeneralSettings settings) {
+    const BYTE flags[] = {settings.m_associateBmp, settings.m_associateIco, settings.m_associateCur};
+    for (int i = 0; i < 3; ++i) {
+        const bool wanted = flags[i] != 0;
+        if (wanted != IsFileAssociated(kExtensions[i]))
+            SetFileAssociation(kExtensions[i], wanted);
+    }
+}
+
+void CSettingsStore::MigrateOldSettings() {
+    const std::string& root = GetRootPath();
+    const size_t slash = root.rfind('\\');
+    if (slash == std::string::npos)
+        return;
+    bool moved = false;
+    for (size_t i = sizeof(kOldVersions) / sizeof(kOldVersions[0]); i-- > 0;) {
+        const std::string old = root.substr(0, slash + 1) + kOldVersions[i];
+        if (!KeyExists(HKEY_CURRENT_USER, old))
+            continue;
+        // Only the newest earlier version is taken over; older ones are dropped.
+        if (!moved) {
+            moved = true;
+            if (MoveKey(HKEY_CURRENT_USER, old, HKEY_CURRENT_USER, root))
+                continue;
+        }
+        DeleteKeyTree(HKEY_CURRENT_USER, old);
+    }
+}
+
+void CSettingsStore::RemoveAllSettings() {
+    for (const char* extension : kExtensions) {
+        if (IsFileAssociated(extension))
+            SetFileAssociation(extension, false);
+    }
+    if (!DeleteKeyTree(HKEY_CURRENT_USER, GetRootPath()))
+        return;
+    const std::string company = std::string("Software\\") + kCompanyName;
+    if (DeleteEmptyKey(HKEY_CURRENT_USER, company + "\\" + kProductName))
+        DeleteEmptyKey(HKEY_CURRENT_USER, company);
+}

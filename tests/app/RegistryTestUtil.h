@@ -1,0 +1,64 @@
+// Raw registry access for the tests, bypassing the classes under test.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Writes a value of any type and size below HKEY_CURRENT_USER (or another root), creating the key.
+inline void PutRaw(const std::string& path, const char* name, DWORD type, const void* data, DWORD size,
+                   HKEY root = HKEY_CURRENT_USER) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr))
+        << path;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size)) << name;
+    RegCloseKey(key);
+}
+
+inline void PutText(const std::string& path, const char* name, const std::string& text,
+                    HKEY root = HKEY_CURRENT_USER) {
+    PutRaw(path, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1), root);
+}
+
+inline void PutBytes(const std::string& path, const char* name, const std::vector<BYTE>& bytes) {
+    PutRaw(path, name, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+// Type and bytes of a stored value; type REG_NONE when it is missing.
+struct RawValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    bool missing() const { return type == REG_NONE; }
+    std::string text() const {
+        std::string s(data.begin(), data.end());
+        return s.substr(0, s.find('\0'));
+    }
+};
+
+inline RawValue GetRaw(const std::string& path, const char* name, HKEY root = HKEY_CURRENT_USER) {
+    RawValue value;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return value;
+    DWORD size = 0;
+    if (RegQueryValueExA(key, name, nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
+        value.data.resize(size);
+        RegQueryValueExA(key, name, nullptr, &value.type, value.data.data(), &size);
+    } else {
+        value.type = REG_NONE;
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+inline bool RawKeyExists(const std::string& path, HKEY root = HKEY_CURRENT_USER) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
