@@ -44,3 +44,16 @@ HWND GetMainWindow();
 
 // True for a GetVersion value of the Windows 9x family with major version 4 or above and minor version 0.
 bool IsWindows95Version(DWORD version);
+
+// How a palette is applied to an image: 0 match the nearest colour, 1 keep the indexes, 2 dither.
+class CPaletteSettings {
+public:
+    CPaletteSettings() : m_applyType(0) {}
+    CPaletteSettings(const CPaletteSettings& other) = default;
+    CPaletteSettings& operator=(const CPaletteSettings& other) = default;
+    virtual ~CPaletteSettings() = default;
+
+    void CopyFrom(const CPaletteSettings& other) { m_applyType = other.m_applyType; }
+
+    int32_t m_applyType;
+};
