@@ -370,4 +370,91 @@ TEST(FolderScan, HostileAndBorderlineFilesNeverEndTheScan) {
     EXPECT_EQ(counted, search.GetFilesWithImages());
 }
 
+// 24 folders of 25 header-only bitmaps: a scan that lasts long enough to be watched and stopped.
+constexpr int kBigTreeFiles = 24 * 25;
+
+std::string MakeBigTree() {
+    static std::string root;
+    if (!root.empty())
+        return root;
+    root = Folder("big");
+    for (int f = 0; f < 24; ++f) {
+        const std::string folder = Folder("big\\f" + std::to_string(f));
+        for (int i = 0; i < 25; ++i)
+            WriteBytes(folder + "\\i" + std::to_string(i) + ".bmp", BmpHeader(i + 1, f + 1, 8));
+    }
+    return root;
+}
+
+TEST(FolderScan, ResultsGrowWhileTheScanRunsAndSettersWait) {
+    const std::string root = MakeBigTree();
+    CImageSearch search;
+    search.SetExtensions(kEditorTable, 6);
+    search.SetFolder(root.c_str(), true);
+    const DWORD started = GetTickCount();
+    ASSERT_TRUE(search.Start(true));
+    // Refused while the worker runs.
+    search.SetFolder("nowhere", false);
+    search.RemoveExtension(nullptr);
+    SearchFilter none;
+    search.SetFilter(&none);
+    const SearchSortKey byWidth = SEARCH_SORT_WIDTH;
+    search.SetSort(&byWidth, 1, false);
+    ASSERT_TRUE(search.IsRunning()) << "the scan ended before the setters were tried";
+
+    int count = 0, examined = 0, polls = 0;
+    SearchResult r;
+    while (search.IsRunning()) {
+        const int nowExamined = search.GetFilesExamined();
+        const int nowCount = search.GetResultCount();
+        EXPECT_GE(nowExamined, examined);
+        EXPECT_GE(nowCount, count);
+        if (nowCount > 0 && search.GetResult(nowCount - 1, &r)) {
+            EXPECT_EQ(nowCount - 1, r.itemNumber) << "unsorted while the scan runs";
+            EXPECT_EQ(0u, std::string(r.folder).find(root + "\\f"));
+            EXPECT_EQ(0u, std::string(search.GetCurrentFolder()).find(root));
+        }
+        examined = nowExamined;
+        count = nowCount;
+        ++polls;
+        Sleep(1);
+    }
+    EXPECT_GT(polls, 1);
+    EXPECT_EQ(kBigTreeFiles, search.GetResultCount());
+    EXPECT_EQ(kBigTreeFiles, search.GetFilesExamined());
+    EXPECT_EQ(kBigTreeFiles, search.GetFilesWithImages());
+    EXPECT_EQ(6, search.GetExtensionCount());
+    for (int i = 0; i < kBigTreeFiles; ++i) {
+        ASSERT_TRUE(search.GetResult(i, &r));
+        ASSERT_EQ(i, r.itemNumber);
+    }
+    // Reading headers only: a generous bound that whole-file reads of large files would not change, but
+    // a scan stuck on its lock would.
+    EXPECT_LT(GetTickCount() - started, 30000u);
+}
+
+TEST(FolderScan, StopAndDestructionEndARunningScanEarly) {
+    const std::string root = MakeBigTree();
+    {
+        CImageSearch search;
+        search.SetExtensions(kEditorTable, 6);
+        search.SetFolder(root.c_str(), true);
+        ASSERT_TRUE(search.Start(true));
+        const DWORD before = GetTickCount();
+        EXPECT_TRUE(search.Stop(30000));
+        // The scan needs the lock to reach its next stop check: the wait must not hold it.
+        EXPECT_LT(GetTickCount() - before, 10000u);
+        EXPECT_FALSE(search.IsRunning());
+        EXPECT_LT(search.GetFilesExamined(), kBigTreeFiles) << "broken off";
+        EXPECT_LE(search.GetResultCount(), search.GetFilesExamined());
+    }
+    CImageSearch* search = new CImageSearch;
+    search->SetExtensions(kEditorTable, 6);
+    search->SetFolder(root.c_str(), true);
+    ASSERT_TRUE(search->Start(true));
+    const DWORD before = GetTickCount();
+    delete search;
+    EXPECT_LT(GetTickCount() - before, 10000u);
+}
+
 } // namespace
