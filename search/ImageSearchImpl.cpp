@@ -282,7 +282,12 @@ int CImageSearchImpl::Run() {
     }
     if (IsStopRequested())
         return 0;
-    return ScanFolder(root, extensions, subfolders);
+    try {
+        return ScanFolder(root, extensions, subfolders);
+    } catch (...) {
+        // Nothing may leave the thread: the walk is broken off with what was found.
+        return 1;
+    }
 }
 
 int CImageSearchImpl::ScanFolder(const std::string& path, const ExtensionMap& extensions, bool subfolders) {
