@@ -94,12 +94,19 @@ TEST(WorkerThread, ThreadThatEndedByItselfStopsAtOnce) {
     EXPECT_LT(GetTickCount() - before, 1000u);
 
     // A new start clears the stop flag.
+    EXPECT_TRUE(worker.StopRequested());
+    EXPECT_TRUE(worker.Start(false));
+    EXPECT_FALSE(worker.StopRequested());
+
+    // Started again without a stop in between: the ended thread is let go and a new one runs.
     TestWorker again(0);
     again.Release();
     again.Start(true);
-    again.Stop(20000, true);
-    EXPECT_TRUE(again.Start(false));
-    EXPECT_FALSE(again.StopRequested());
+    while (again.IsRunning())
+        Sleep(1);
+    again.Start(true);
+    EXPECT_TRUE(again.Stop(20000, false));
+    EXPECT_EQ(2, again.runs);
 }
 
 TEST(WorkerThread, SynchronousRunCannotBeStopped) {
