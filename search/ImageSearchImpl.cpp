@@ -132,6 +132,8 @@ bool SameFilter(const SearchFilter& a, const SearchFilter& b) {
 
 bool IsSortKey(SearchSortKey key) { return key >= SEARCH_SORT_FOLDER && key < SEARCH_SORT_NONE; }
 
+template <typename T> int Order(T a, T b) { return (a > b) - (a < b); }
+
 uint32_t Area(const SearchItem& item) { return static_cast<uint32_t>(item.width) * static_cast<uint32_t>(item.height); }
 
 } // namespace
@@ -764,22 +766,22 @@ bool CImageSearchImpl::SearchItemLess(int a, int b) const {
             order = ExtensionLess::Compare(x.extension, y.extension);
             break;
         case SEARCH_SORT_KIND:
-            order = (x.kind > y.kind) - (x.kind < y.kind);
+            order = Order(x.kind, y.kind);
             break;
         case SEARCH_SORT_FILE_TYPE:
-            order = (x.fileType > y.fileType) - (x.fileType < y.fileType);
+            order = Order(x.fileType, y.fileType);
             break;
         case SEARCH_SORT_WIDTH:
-            order = (x.width > y.width) - (x.width < y.width);
+            order = Order(x.width, y.width);
             break;
         case SEARCH_SORT_HEIGHT:
-            order = (x.height > y.height) - (x.height < y.height);
+            order = Order(x.height, y.height);
             break;
         case SEARCH_SORT_BIT_COUNT:
-            order = (x.bitCount > y.bitCount) - (x.bitCount < y.bitCount);
+            order = Order(x.bitCount, y.bitCount);
             break;
         case SEARCH_SORT_AREA:
-            order = (Area(x) > Area(y)) - (Area(x) < Area(y));
+            order = Order(Area(x), Area(y));
             break;
         default:
             break;

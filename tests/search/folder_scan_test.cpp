@@ -31,13 +31,13 @@ std::string Folder(const std::string& rel) {
 
 // --- Files made by the editor's own writers --------------------------------------------------------------
 
-struct FormatSpec {
+struct FormatShape {
     int width, height, bits;
 };
 
-void WriteImages(const std::string& path, int kind, std::initializer_list<FormatSpec> specs) {
+void WriteImages(const std::string& path, int kind, std::initializer_list<FormatShape> shapes) {
     ImageFormatList list;
-    for (const FormatSpec& s : specs) {
+    for (const FormatShape& s : shapes) {
         CImageFormat* f = CreateImageFormat(s.width, s.height, s.bits, kind != SEARCH_KIND_BITMAP);
         ASSERT_NE(nullptr, f);
         if (kind == SEARCH_KIND_CURSOR) {
