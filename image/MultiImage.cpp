@@ -23,8 +23,9 @@ CImageSource::CImageSource(const SearchResult* result) {
     case SEARCH_KIND_ICON: m_kind = IMAGE_KIND_ICON; break;
     default: return; // any other kind leaves the source reset
     }
-    m_modulePath = result->folder + result->fileName + "." + result->extension;
-    m_resourceName = result->resourceName;
+    const auto text = [](const char* s) { return std::string(s ? s : ""); };
+    m_modulePath = text(result->folder) + text(result->fileName) + "." + text(result->extension);
+    m_resourceName = text(result->resourceName);
     m_resourceId = result->resourceId;
     m_readOnly = 1;
 }

@@ -1,0 +1,79 @@
+#include "search/ImageSearch.h"
+
+#include "search/ImageSearchImpl.h"
+
+#include <new>
+
+CImageSearch::CImageSearch() : m_impl(new (std::nothrow) CImageSearchImpl) {}
+
+CImageSearch::~CImageSearch() { delete m_impl; }
+
+void CImageSearch::SetFolder(const char* folder, bool subfolders) {
+    if (m_impl)
+        m_impl->SetFolder(folder, subfolders);
+}
+
+void CImageSearch::SetExtensions(const SearchExtension* table, int count) {
+    if (m_impl)
+        m_impl->SetExtensions(table, count);
+}
+
+void CImageSearch::AddExtension(const char* extension, int fileType) {
+    if (m_impl)
+        m_impl->AddExtension(extension, fileType);
+}
+
+void CImageSearch::RemoveExtension(const char* extension) {
+    if (m_impl)
+        m_impl->RemoveExtension(extension);
+}
+
+bool CImageSearch::Start(bool async) { return m_impl && m_impl->Start(async); }
+
+bool CImageSearch::IsRunning() const { return m_impl && m_impl->IsRunning(); }
+
+bool CImageSearch::Stop(uint32_t milliseconds) { return m_impl && m_impl->Stop(milliseconds); }
+
+int CImageSearch::GetResultCount() { return m_impl ? m_impl->GetResultCount() : 0; }
+
+bool CImageSearch::GetResult(int position, SearchResult* result) {
+    return m_impl && m_impl->GetResult(position, result);
+}
+
+int CImageSearch::GetFilesExamined() { return m_impl ? m_impl->GetFilesExamined() : 0; }
+
+int CImageSearch::GetFilesWithImages() { return m_impl ? m_impl->GetFilesWithImages() : 0; }
+
+const char* CImageSearch::GetCurrentFolder() { return m_impl ? m_impl->GetCurrentFolder() : ""; }
+
+void CImageSearch::SetFilter(const SearchFilter* filter) {
+    if (m_impl)
+        m_impl->SetFilter(filter);
+}
+
+void CImageSearch::SetSort(const SearchSortKey* keys, int count, bool ascending) {
+    if (m_impl)
+        m_impl->SetSort(keys, count, ascending);
+}
+
+void CImageSearch::ToggleSortDirection() {
+    if (m_impl)
+        m_impl->ToggleSortDirection();
+}
+
+void CImageSearch::ClearSort() {
+    if (m_impl)
+        m_impl->ClearSort();
+}
+
+int CImageSearch::GetExtensionCount() { return m_impl ? m_impl->GetExtensionCount() : 0; }
+
+bool CImageSearch::GetFirstExtension(SearchExtension* extension) {
+    return m_impl && m_impl->GetFirstExtension(extension);
+}
+
+bool CImageSearch::GetNextExtension(const char* previous, SearchExtension* extension) {
+    return m_impl && m_impl->GetNextExtension(previous, extension);
+}
+
+bool CImageSearch::GetSummary(SearchFilter* summary) { return m_impl && m_impl->GetSummary(summary); }

@@ -1,0 +1,50 @@
+// The image search as its callers see it: owns one engine and forwards every operation to it.
+#pragma once
+
+#include "search/SearchResult.h"
+
+#include <cstdint>
+
+class CImageSearchImpl;
+
+class CImageSearch {
+  public:
+    CImageSearch();
+    // Stops a running scan first (up to 60000 ms, then by force).
+    ~CImageSearch();
+    CImageSearch(const CImageSearch&) = delete;
+    CImageSearch& operator=(const CImageSearch&) = delete;
+
+    // Ignored while the scan runs.
+    void SetFolder(const char* folder, bool subfolders);
+    void SetExtensions(const SearchExtension* table, int count);
+    void AddExtension(const char* extension, int fileType);
+    void RemoveExtension(const char* extension);
+
+    bool Start(bool async);
+    bool IsRunning() const;
+    bool Stop(uint32_t milliseconds);
+
+    int GetResultCount();
+    // The texts of the result stay valid until the next GetResult.
+    bool GetResult(int position, SearchResult* result);
+    int GetFilesExamined();
+    int GetFilesWithImages();
+    // Valid until the next call.
+    const char* GetCurrentFolder();
+
+    // Ignored while the scan runs.
+    void SetFilter(const SearchFilter* filter);
+    void SetSort(const SearchSortKey* keys, int count, bool ascending);
+    void ToggleSortDirection();
+    void ClearSort();
+
+    int GetExtensionCount();
+    bool GetFirstExtension(SearchExtension* extension);
+    bool GetNextExtension(const char* previous, SearchExtension* extension);
+    // A filter that every item passes; its text is valid until the next call. False while the scan runs.
+    bool GetSummary(SearchFilter* summary);
+
+  private:
+    CImageSearchImpl* m_impl;
+};
