@@ -17,6 +17,8 @@ bool RegisterControlClasses(HINSTANCE instance) {
     ok &= RegisterColorControlClass(instance);
     ok &= RegisterPaletteControlClass(instance);
     ok &= RegisterPickColorControlClass(instance);
+    ok &= RegisterRollOverButtonControlClass(instance);
+    ok &= RegisterToolsControlClass(instance);
     return ok;
 }
 
@@ -24,4 +26,6 @@ void UnregisterControlClasses(HINSTANCE instance) {
     UnregisterColorControlClass(instance);
     UnregisterPaletteControlClass(instance);
     UnregisterPickColorControlClass(instance);
+    UnregisterRollOverButtonControlClass(instance);
+    UnregisterToolsControlClass(instance);
 }
