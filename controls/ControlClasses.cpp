@@ -19,6 +19,7 @@ bool RegisterControlClasses(HINSTANCE instance) {
     ok &= RegisterPickColorControlClass(instance);
     ok &= RegisterRollOverButtonControlClass(instance);
     ok &= RegisterToolsControlClass(instance);
+    ok &= RegisterImageControlClass(instance);
     return ok;
 }
 
@@ -28,4 +29,5 @@ void UnregisterControlClasses(HINSTANCE instance) {
     UnregisterPickColorControlClass(instance);
     UnregisterRollOverButtonControlClass(instance);
     UnregisterToolsControlClass(instance);
+    UnregisterImageControlClass(instance);
 }
