@@ -177,6 +177,21 @@ TEST_F(CellTest, PressesNotifyAndDoubleClicksChooseAColour) {
     EXPECT_EQ(SendMessageA(cell, CLRM_GETCOLOR, 0, 0), static_cast<LRESULT>(kBlue));
 }
 
+BOOL WINAPI DestroyingChooser(LPCHOOSECOLORA choose) {
+    DestroyWindow(choose->hwndOwner);
+    choose->rgbResult = kBlue;
+    return TRUE;
+}
+
+TEST_F(CellTest, CellDestroyedWhileTheDialogIsOpenIsLeftAlone) {
+    CColorControlParams params;
+    const HWND cell = Cell(params);
+    SetColorControlChooser(&DestroyingChooser);
+    SendMessageA(cell, WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+    EXPECT_FALSE(IsWindow(cell));
+    EXPECT_EQ(ParentRecorder().Count(CLRN_LCLICK), 0);
+}
+
 // ---- PaletteControl
 
 CPaletteControlParams PaletteParams(size_t count, int cellWidth = 12, int spacing = 0) {
@@ -211,7 +226,7 @@ TEST_F(CellTest, PaletteLaysCellsOutRowByRowWithIdsFromOne) {
         int clientWidth, cellWidth, spacing;
         size_t count;
         int columns;
-    } cases[] = {{100, 12, 0, 10, 8}, {100, 12, 2, 20, 7}, {5, 12, 0, 3, 1}};
+    } cases[] = {{100, 12, 0, 10, 8}, {100, 12, 2, 20, 7}, {5, 12, 0, 3, 1}, {100, 0, 0, 2, 1}}; // the last: no step
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clientWidth * 100 + c.spacing);
         const CPaletteControlParams params = PaletteParams(c.count, c.cellWidth, c.spacing);

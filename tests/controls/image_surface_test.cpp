@@ -462,6 +462,20 @@ TEST_F(SurfaceTest, SurfaceWithoutRecordOrPictureIsInert) {
     }
 }
 
+TEST_F(SurfaceTest, PictureWhoseHeaderOverrunsItsBlockIsNotRead) {
+    CImageFormat picture;
+    MakePicture(picture, 4, 4);
+    picture.m_header->biWidth = 400;
+    picture.m_header->biHeight = 400;
+    picture.m_width = picture.m_height = 400;
+    const CImageControlParams params = Params(&picture, kImageZoom, 1);
+    const HWND surface = Surface(params, 8, 8);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(SendMessageA(surface, IMCM_GETWIDTH, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(surface, IMCM_GETDIB, 0, 0), 0);
+    SendMessageA(surface, WM_LBUTTONDOWN, MK_LBUTTON, At(1, 1));
+}
+
 TEST_F(SurfaceTest, AutoSizeZeroZoomAndADestroyedRubberBandAreSafe) {
     CImageFormat picture;
     MakePicture(picture, 4, 4);

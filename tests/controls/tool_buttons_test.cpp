@@ -241,6 +241,14 @@ TEST_F(ButtonTest, ImageOfTheStripFollowsTheVisualState) {
     }
     DestroyWindow(four);
     DestroyWindow(two);
+
+    // A strip said to hold no images shows none instead of dividing by zero.
+    desc.imageCount = 0;
+    const HWND none = CreateWindowExA(0, kRollOverButtonControlClass, "", WS_CHILD | WS_VISIBLE, 70, 10, 24, 24,
+                                      m_parent, nullptr, module, &desc);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(Centre(none), Rgb(kNormal));
+    DestroyWindow(none);
 }
 
 // ---- ToolsControl
@@ -290,6 +298,14 @@ TEST_F(ToolsTest, ButtonsAreCentredInAGridOrStartAtTheMarginsWhenTheyDoNotFit) {
         }
         DestroyWindow(control);
     }
+    // Buttons of no width with no spacing: one column instead of a division by zero.
+    ToolsDesc flat(2);
+    flat.desc.buttonWidth = 0;
+    flat.desc.spacingX = 0;
+    const HWND column = CreateChild(kToolsControlClass, RECT{0, 0, 100, 60}, &flat.desc);
+    ASSERT_EQ(Children(column).size(), 2u);
+    EXPECT_EQ(Origin(Children(column)[1]).x, Origin(Children(column)[0]).x);
+
     const ToolsDesc empty(0);
     const HWND none = CreateChild(kToolsControlClass, RECT{0, 0, 100, 60}, &empty.desc);
     ASSERT_NE(none, nullptr);
