@@ -1,5 +1,21 @@
 #include "controls/ControlClasses.h"
 
+#include "controls/ContainerControl.h"
+#include "controls/PanelControl.h"
+#include "controls/XBrushControl.h"
+#include "controls/XButtonControl.h"
+
+#include <new>
+
+bool CClassRegistration::Register() {
+    if (m_registrar && m_registrar->IsRegistered())
+        return true;
+    m_registrar.reset(new (std::nothrow) CWindowClassRegistrar(m_className, m_proc, m_background));
+    if (m_registrar && !m_registrar->IsRegistered())
+        m_registrar.reset();
+    return m_registrar != nullptr;
+}
+
 bool RegisterControlWindowClass(HINSTANCE instance, const char* className, WNDPROC proc, HBRUSH background) {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof(wc);
@@ -9,25 +25,41 @@ bool RegisterControlWindowClass(HINSTANCE instance, const char* className, WNDPR
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.hbrBackground = background;
     wc.lpszClassName = className;
-    return RegisterClassExA(&wc) != 0;
+    // Registering twice is harmless: the class stays as the first registration made it.
+    return RegisterClassExA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
+namespace {
+
+struct ClassEntry {
+    bool (*registerClass)(HINSTANCE);
+    void (*unregisterClass)(HINSTANCE);
+};
+
+// One line per class.
+const ClassEntry kControlClasses[] = {
+    {[](HINSTANCE) { return RegisterPanelControlClass(); }, [](HINSTANCE) { UnregisterPanelControlClass(); }},
+    {[](HINSTANCE) { return RegisterContainerControlClass(); }, [](HINSTANCE) { UnregisterContainerControlClass(); }},
+    {[](HINSTANCE) { return RegisterXButtonControlClass(); }, [](HINSTANCE) { UnregisterXButtonControlClass(); }},
+    {[](HINSTANCE) { return RegisterXBrushControlClass(); }, [](HINSTANCE) { UnregisterXBrushControlClass(); }},
+    {RegisterColorControlClass, UnregisterColorControlClass},
+    {RegisterPaletteControlClass, UnregisterPaletteControlClass},
+    {RegisterPickColorControlClass, UnregisterPickColorControlClass},
+    {RegisterRollOverButtonControlClass, UnregisterRollOverButtonControlClass},
+    {RegisterToolsControlClass, UnregisterToolsControlClass},
+    {RegisterImageControlClass, UnregisterImageControlClass},
+};
+
+} // namespace
+
 bool RegisterControlClasses(HINSTANCE instance) {
-    bool ok = true;
-    ok &= RegisterColorControlClass(instance);
-    ok &= RegisterPaletteControlClass(instance);
-    ok &= RegisterPickColorControlClass(instance);
-    ok &= RegisterRollOverButtonControlClass(instance);
-    ok &= RegisterToolsControlClass(instance);
-    ok &= RegisterImageControlClass(instance);
-    return ok;
+    bool all = true;
+    for (const ClassEntry& entry : kControlClasses)
+        all = entry.registerClass(instance) && all;
+    return all;
 }
 
 void UnregisterControlClasses(HINSTANCE instance) {
-    UnregisterColorControlClass(instance);
-    UnregisterPaletteControlClass(instance);
-    UnregisterPickColorControlClass(instance);
-    UnregisterRollOverButtonControlClass(instance);
-    UnregisterToolsControlClass(instance);
-    UnregisterImageControlClass(instance);
+    for (const ClassEntry& entry : kControlClasses)
+        entry.unregisterClass(instance);
 }

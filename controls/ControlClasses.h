@@ -3,7 +3,29 @@
 // pair of functions and the two functions here call them all.
 #pragma once
 
-#include <windows.h>
+#include "controls/ControlCore.h"
+
+#include <memory>
+
+// One window class's registration, kept by the class's own source file: made on request, and undone on
+// request or at exit.
+class CClassRegistration {
+public:
+    CClassRegistration(const char* className, WNDPROC proc, HBRUSH background = nullptr)
+        : m_className(className), m_proc(proc), m_background(background) {}
+    CClassRegistration(const CClassRegistration&) = delete;
+    CClassRegistration& operator=(const CClassRegistration&) = delete;
+
+    // True when the class is registered (also when it was before).
+    bool Register();
+    void Unregister() { m_registrar.reset(); }
+
+private:
+    const char* m_className;
+    WNDPROC m_proc;
+    HBRUSH m_background;
+    std::unique_ptr<CWindowClassRegistrar> m_registrar;
+};
 
 // Registers a class of the library with double clicks, the arrow cursor and the given background.
 bool RegisterControlWindowClass(HINSTANCE instance, const char* className, WNDPROC proc, HBRUSH background);
@@ -21,6 +43,6 @@ void UnregisterToolsControlClass(HINSTANCE instance);
 bool RegisterImageControlClass(HINSTANCE instance);
 void UnregisterImageControlClass(HINSTANCE instance);
 
-// True when every class was registered.
-bool RegisterControlClasses(HINSTANCE instance);
-void UnregisterControlClasses(HINSTANCE instance);
+// Every control window class of the library; false when any of them could not be registered.
+bool RegisterControlClasses(HINSTANCE instance = nullptr);
+void UnregisterControlClasses(HINSTANCE instance = nullptr);

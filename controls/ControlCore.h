@@ -57,6 +57,9 @@ using ControlRecordMaker = CControlRecord* (*)(const CControlItem* item);
 // another class).
 template <class Item>
 CControlRecord* MakeRecordOf(const CControlItem* item);
+// A new description of class Item copied from `item` (see MakeRecordOf); null for null or on failure.
+template <class Item>
+Item* MakeItemCopy(const CControlItem* item);
 
 CControlRecord* GetControlRecord(HWND window);
 
@@ -111,18 +114,26 @@ void PaintControlItem(HWND window, HDC dc);
 #include <new>
 
 template <class Item>
+Item* MakeItemCopy(const CControlItem* item) {
+    if (!item)
+        return nullptr;
+    if (const Item* same = dynamic_cast<const Item*>(item))
+        return new (std::nothrow) Item(same);
+    Item* copy = new (std::nothrow) Item;
+    if (!copy)
+        return nullptr;
+    const CContainerItem* sourceContainer = dynamic_cast<const CContainerItem*>(item);
+    CContainerItem* ownContainer = dynamic_cast<CContainerItem*>(static_cast<CControlItem*>(copy));
+    if (sourceContainer && ownContainer)
+        *ownContainer = *sourceContainer;
+    else
+        static_cast<CControlItem&>(*copy) = *item;
+    return copy;
+}
+
+template <class Item>
 CControlRecord* MakeRecordOf(const CControlItem* item) {
-    Item* copy = nullptr;
-    if (const Item* same = dynamic_cast<const Item*>(item)) {
-        copy = new (std::nothrow) Item(same);
-    } else if ((copy = new (std::nothrow) Item) != nullptr) {
-        const CContainerItem* sourceContainer = dynamic_cast<const CContainerItem*>(item);
-        CContainerItem* ownContainer = dynamic_cast<CContainerItem*>(static_cast<CControlItem*>(copy));
-        if (sourceContainer && ownContainer)
-            *ownContainer = *sourceContainer;
-        else
-            static_cast<CControlItem&>(*copy) = *item;
-    }
+    Item* copy = MakeItemCopy<Item>(item);
     if (!copy)
         return nullptr;
     CControlRecord* record = new (std::nothrow) CControlRecord(copy);

@@ -1,12 +1,14 @@
-// Windows for the control tests: a parent that records what its children report, and stand-ins for
-// "PanelControl" and "ContainerControl" that run only the common part of a control's window procedure.
+// Windows for the control tests: a parent that records what its children report, the library's own control
+// classes, and a spy that records what a window is sent.
 #pragma once
 
 #include "controls/ChildWindows.h"
+#include "controls/ControlClasses.h"
 #include "controls/ControlCore.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace testwin {
@@ -42,15 +44,43 @@ inline Recorder& ParentRecorder() {
     return recorder;
 }
 
-// What the stand-in panels were sent: selection requests and notifications from a container.
-struct ChildLog {
-    std::vector<UINT> messages;
-    HWND selected = nullptr; // the stand-in container's selected child
+// Messages a spied window was sent (its own range and WM_NOTIFY, not the XCM_GETITEM queries), in order,
+// with their arguments; the window's own procedure still runs.
+struct Sent {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
 };
 
-inline ChildLog& Log() {
-    static ChildLog log;
+inline std::vector<Sent>& SpyLog() {
+    static std::vector<Sent> log;
     return log;
+}
+
+inline std::map<HWND, WNDPROC>& SpiedProcs() {
+    static std::map<HWND, WNDPROC> procs;
+    return procs;
+}
+
+inline LRESULT CALLBACK SpyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if ((message >= WM_USER && message != XCM_GETITEM) || message == WM_NOTIFY)
+        SpyLog().push_back({window, message, wParam, lParam});
+    return CallWindowProcA(SpiedProcs()[window], window, message, wParam, lParam);
+}
+
+inline void Spy(HWND window) {
+    if (SpiedProcs().count(window) != 0)
+        return;
+    SpiedProcs()[window] =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SpyProc)));
+}
+
+inline int SentCount(HWND window, UINT message) {
+    int n = 0;
+    for (const Sent& s : SpyLog())
+        n += s.window == window && s.message == message ? 1 : 0;
+    return n;
 }
 
 inline LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -70,36 +100,8 @@ inline LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPA
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-inline LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NOTIFY || message == CCM_SELECTCHILD || message == CCM_GETSELECTEDCHILD)
-        Log().messages.push_back(message);
-    return DefControlProc(window, message, wParam, lParam, &MakeRecordOf<CControlItem>);
-}
-
-inline LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case CCM_SELECTCHILD:
-        Log().messages.push_back(message);
-        Log().selected = lParam ? reinterpret_cast<HWND>(wParam) : nullptr;
-        return 0;
-    case CCM_GETSELECTEDCHILD: return reinterpret_cast<LRESULT>(Log().selected);
-    default: return DefControlProc(window, message, wParam, lParam, &MakeRecordOf<CContainerItem>);
-    }
-}
-
 inline const CWindowClassRegistrar& ParentClass() {
     static const CWindowClassRegistrar registrar("LumTestParent", ParentProc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    return registrar;
-}
-
-// The library registers its own classes in the files of those classes; the tests bring their own.
-inline const CWindowClassRegistrar& PanelClass() {
-    static const CWindowClassRegistrar registrar("PanelControl", PanelProc);
-    return registrar;
-}
-
-inline const CWindowClassRegistrar& ContainerClass() {
-    static const CWindowClassRegistrar registrar("ContainerControl", ContainerProc);
     return registrar;
 }
 
@@ -109,10 +111,10 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(ParentClass().IsRegistered());
-        ASSERT_TRUE(PanelClass().IsRegistered());
-        ASSERT_TRUE(ContainerClass().IsRegistered());
+        ASSERT_TRUE(RegisterControlClasses());
         ParentRecorder() = Recorder();
-        Log() = ChildLog();
+        SpyLog().clear();
+        SpiedProcs().clear();
         m_parent = SharedParent();
         ASSERT_NE(m_parent, nullptr);
     }

@@ -11,7 +11,9 @@
 
 namespace {
 
-using testwin::Log;
+using testwin::SentCount;
+using testwin::Spy;
+using testwin::SpyLog;
 using testwin::WindowTest;
 
 CControlItem* CellChild(int id, int cx = 20, int cy = 20) {
@@ -43,6 +45,14 @@ CContainerItem ContainerItem(int alignment = 0) {
     return item;
 }
 
+DWORD s_createdStyle = 0;
+
+LRESULT CALLBACK NoteCreatedStyle(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND)
+        s_createdStyle = static_cast<DWORD>(reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs->style);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 RECT RectIn(HWND parent, HWND child) {
     RECT rect{};
     EXPECT_TRUE(GetChildRectInParent(parent, child, &rect));
@@ -51,12 +61,20 @@ RECT RectIn(HWND parent, HWND child) {
 
 class ChildWindowTest : public WindowTest {
 protected:
-    // The container window of `item` with a client area of width x height.
+    // The container window of `item` with a client area of width x height. The children are handed to the
+    // window's own description after it is made, as its copy would hold them, without windows yet, so that
+    // the factory's work can be watched on its own.
     HWND MakeContainer(CContainerItem& item, int width, int height) {
         const RECT rect{0, 0, width, height};
         item.SetRect(&rect);
+        CContainerItem children(item);
+        ChildEntryList entries;
+        entries.swap(item.m_children);
         const HWND container = CreateControlWindow(m_parent, &rect, &item);
+        entries.swap(item.m_children);
         EXPECT_NE(container, nullptr);
+        if (CContainerItem* own = GetContainerItem(container))
+            own->m_children.swap(children.m_children);
         return container;
     }
 
@@ -218,11 +236,14 @@ TEST_F(ChildWindowTest, FactoryMakesTheClassOfTheTypeCode) {
     scrolled.m_ownVScroll = 1;
     scrolled.m_ownHScroll = 1;
     scrolled.m_childId = 44;
+    // The container hides its own bars until its children need them: the style is seen as it is created.
+    s_createdStyle = 0;
+    const HHOOK hook = SetWindowsHookExA(WH_CBT, NoteCreatedStyle, nullptr, GetCurrentThreadId());
     const HWND window = CreateControlWindow(m_parent, &rect, &scrolled);
+    UnhookWindowsHookEx(hook);
     ASSERT_NE(window, nullptr);
-    const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
-    EXPECT_TRUE(style & WS_VSCROLL);
-    EXPECT_TRUE(style & WS_HSCROLL);
+    EXPECT_TRUE(s_createdStyle & WS_VSCROLL);
+    EXPECT_TRUE(s_createdStyle & WS_HSCROLL);
     EXPECT_EQ(GetWindowId(window), 44);
     EXPECT_EQ(GetWindowInstance(window), GetModuleHandleA(nullptr));
 
@@ -254,24 +275,28 @@ TEST_F(ChildWindowTest, ChildrenAreFoundNotifiedSelectedAndDestroyed) {
     EXPECT_EQ(FindChildIndex(container, container), -1);
     EXPECT_EQ(FindChildWindowById(second, 12), nullptr); // not a container
 
+    for (int i = 0; i < 3; ++i)
+        Spy(GetChildByIndex(container, i));
+    Spy(container);
     NotifyChildren(container, second, -1021);
-    EXPECT_EQ(Log().messages.size(), 3u);
+    EXPECT_EQ(SpyLog().size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(SentCount(GetChildByIndex(container, i), WM_NOTIFY), 1);
 
-    Log().messages.clear();
+    SpyLog().clear();
     SelectChild(second, container, true); // a panel selects nothing
-    EXPECT_TRUE(Log().messages.empty());
+    EXPECT_TRUE(SpyLog().empty());
     SelectChild(container, second, true);
     EXPECT_EQ(GetSelectedChild(container), second);
     EXPECT_EQ(GetSelectedChild(second), nullptr);
 
-    Log().messages.clear();
+    SpyLog().clear();
     DestroyChildWindowRange(container, 0, 3); // outside the list
     EXPECT_TRUE(IsWindow(second));
     DestroyChildWindowRange(container, 2, 1);
     EXPECT_FALSE(IsWindow(second));
     EXPECT_EQ(GetSelectedChild(container), nullptr);
-    ASSERT_EQ(Log().messages.size(), 1u);
-    EXPECT_EQ(Log().messages[0], CCM_SELECTCHILD);
+    EXPECT_EQ(SentCount(container, CCM_SELECTCHILD), 1);
     EXPECT_EQ(GetContainerItem(container)->ChildCount(), 1);
     EXPECT_EQ(FindChildWindowById(container, 11), GetChildByIndex(container, 0));
     DestroyAllChildWindows(container);
