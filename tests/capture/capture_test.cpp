@@ -134,11 +134,13 @@ TEST_F(CaptureTest, FixedRegionCapturesTheFrameAroundTheCursorAtLeast8Wide) {
     }
 }
 
-TEST_F(CaptureTest, RegionDragCapturesTheDraggedRectangleBothCornersIncluded) {
+TEST_F(CaptureTest, RegionDragCapturesTheDraggedRectangleOfTheStartingScreen) {
     PatternWindow pattern(100, 80, 200, 150);
     Tracker tracker;
     const Drive d = RunInteractive([&] { return lib_->captureRegion(0); },
-                                   [](HWND) {
+                                   [&](HWND) {
+                                       // The capture copies the screen as it was when it started.
+                                       ShowWindow(pattern.get(), SW_HIDE);
                                        MoveTo(150, 120);
                                        Button(true);
                                        MoveTo(145, 130);
@@ -272,6 +274,61 @@ TEST_F(CaptureTest, WindowModeCapturesTheInnermostWindowClippedToTheScreen) {
         }
         EXPECT_EQ(tracker.Leaked(result.bitmap), "");
     }
+}
+
+TEST_F(CaptureTest, WindowMarksAre3PixelsWideFrom12PixelsOn) {
+    PatternWindow parent(100, 100, 300, 200);
+    struct Case {
+        int left, width;
+        bool thirdColumnMarked;
+    };
+    const Case cases[] = {{20, 11, false}, {60, 12, true}};
+    for (const Case& c : cases) {
+        CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_GRAYRECT, c.left, 20, c.width, 30, parent.get(),
+                        nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    Pump();
+    const COLORREF mark = RGB(255, 10, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        COLORREF second = 0;
+        COLORREF third = 0;
+        const Drive d = RunInteractive([&] { return lib_->captureWindow(0); },
+                                       [&](HWND) {
+                                           MoveTo(100 + c.left + c.width / 2, 135);
+                                           HDC screen = GetDC(nullptr);
+                                           second = GetPixel(screen, 100 + c.left + 1, 135);
+                                           third = GetPixel(screen, 100 + c.left + 2, 135);
+                                           ReleaseDC(nullptr, screen);
+                                           Press(VK_ESCAPE);
+                                       });
+        ASSERT_TRUE(d.surfaceSeen);
+        EXPECT_EQ(second, mark);
+        EXPECT_EQ(third == mark, c.thirdColumnMarked);
+    }
+}
+
+TEST_F(CaptureTest, KeysDuringACaptureReachNoWindow) {
+    int keys = -1;
+    const Drive d = RunInteractive([&] { return lib_->captureRegion(0); },
+                                   [&](HWND surface) {
+                                       // A window of another thread in front: its keys are swallowed as well.
+                                       PatternWindow other(100, 80, 200, 150);
+                                       SetForegroundWindow(other.get());
+                                       SetFocus(other.get());
+                                       Pump();
+                                       PatternKeys() = 0;
+                                       Key('A', true);
+                                       Key('A', false);
+                                       Pump(200);
+                                       keys = PatternKeys();
+                                       SetForegroundWindow(surface);
+                                       Pump();
+                                       Press(VK_ESCAPE);
+                                   });
+    ASSERT_TRUE(d.surfaceSeen);
+    EXPECT_EQ(keys, 0);
+    EXPECT_EQ(d.result, nullptr);
 }
 
 TEST_F(CaptureTest, OneCaptureAtATime) {
