@@ -668,23 +668,30 @@ bool SetImageControlBitmap(HWND window, HBITMAP bitmap) {
 
 // ---- Visual state and screen colour
 
-void SetImageControlVisualState(HWND window, int state, bool pressed) {
+void RerenderForScreenColor(HWND window, COLORREF before) {
     CXImageControlData* data = GetImageControlData(window);
+    if (!data || !data->m_format || !data->m_imagePlane.Held())
+        return;
+    const COLORREF after = GetImageControlScreenColor(data);
+    if (after == before)
+        return;
+    if (Is32BitFormat(data))
+        UpdateAndShowDisplayCopy(data->m_imagePlane.dc, &data->m_composited, data->m_format, after);
+    else if (IsIconOrCursor(data) && data->m_maskPlane.Held())
+        RecodeTransparentPixels(data->m_imagePlane.dc, data->m_maskPlane.dc, before, after);
+}
+
+void SetImageControlVisualState(HWND window, int state, bool pressed) {
+    const CXImageControlData* data = GetImageControlData(window);
     if (!data)
         return;
-    const bool rerender = GetCurrentTool(data) == TOOL_NONE && IsIconOrCursor(data) && data->m_format;
+    // The planes always show the screen colour of the state: a commit encodes transparent pixels by it.
     const COLORREF before = GetImageControlScreenColor(data);
     if (pressed)
         SetControlPressed(window, state == STATE_PRESSED);
     else
         SetControlState(window, state, true);
-    if (!rerender || (data = GetImageControlData(window)) == nullptr || !data->m_imagePlane.Held())
-        return;
-    const COLORREF after = GetImageControlScreenColor(data);
-    if (Is32BitFormat(data))
-        UpdateAndShowDisplayCopy(data->m_imagePlane.dc, &data->m_composited, data->m_format, after);
-    else if (data->m_maskPlane.Held() && before != after)
-        RecodeTransparentPixels(data->m_imagePlane.dc, data->m_maskPlane.dc, before, after);
+    RerenderForScreenColor(window, before);
 }
 
 bool SetImageControlScreenColor(HWND window, COLORREF color) {

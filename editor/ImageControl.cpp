@@ -183,7 +183,9 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
         return 1;
     }
     case XIM_GETFONT: return reinterpret_cast<LRESULT>(data->m_textFont);
-    case XIM_SETBKMODE: item->m_backgroundMode = static_cast<int32_t>(lParam); return 1;
+    case XIM_SETBKMODE:
+        item->m_backgroundMode = static_cast<int32_t>(lParam);
+        return 1;
     case XIM_GETBKMODE: return item->m_backgroundMode;
     case XIM_SETRECTSTYLE: data->m_rectStyle = static_cast<int32_t>(lParam); return 1;
     case XIM_GETRECTSTYLE: return data->m_rectStyle;
@@ -191,6 +193,8 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
     case XIM_GETELLIPSESTYLE: return data->m_ellipseStyle;
     case XIM_SETROUNDRECTSTYLE: data->m_roundRectStyle = static_cast<int32_t>(lParam); return 1;
     case XIM_GETROUNDRECTSTYLE: return data->m_roundRectStyle;
+    case XIM_SETBRUSHSHAPE:
+        return SetImageControlBrushShape(window, reinterpret_cast<HIMAGELIST>(lParam)) ? 1 : 0;
     case XIM_ENDMOMENTARYTOOL: EndMomentaryTool(window); return 0;
     case XIM_GETZOOM: return item->m_zoom;
     case XIM_SETZOOM: return SetImageControlZoom(window, static_cast<BYTE>(lParam)) ? 1 : 0;
@@ -312,8 +316,16 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: CreateRecord(window, reinterpret_cast<const CREATESTRUCTA*>(lParam)); return 0;
     case WM_DESTROY: DestroyRecord(window); return 0;
-    case WM_SETFOCUS: SetControlActive(window); return 0;
-    case WM_KILLFOCUS: ClearControlActive(window); return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+        const COLORREF before = GetImageControlScreenColor(GetImageControlData(window));
+        if (message == WM_SETFOCUS)
+            SetControlActive(window);
+        else
+            ClearControlActive(window);
+        RerenderForScreenColor(window, before);
+        return 0;
+    }
     case WM_PAINT: {
         PAINTSTRUCT paint;
         const HDC dc = BeginPaint(window, &paint);

@@ -12,6 +12,8 @@
 #include "editor/ImageControl.h"
 #include "image/RecreateOptions.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 // A memory DC and the bitmap it held before its own was selected; Delete() frees the DC and its own bitmap.
@@ -152,6 +154,8 @@ bool SetImageControlPlanes(HWND window, HDC imageDc, HDC maskDc);
 bool SetImageControlBitmap(HWND window, HBITMAP bitmap);
 // The image plane re-rendered for a visual state: the screen colour follows the state.
 void SetImageControlVisualState(HWND window, int state, bool pressed);
+// After a change of visual state: the planes are re-rendered when the screen colour changed with it.
+void RerenderForScreenColor(HWND window, COLORREF before);
 void RebuildPaletteColorList(CXImageControlData* data);
 bool SetImageControlScreenColor(HWND window, COLORREF color);
 // Width and height of the edited format (and the window in sizing mode 4) become w x h; planes stay.
@@ -172,6 +176,8 @@ void FinishToolOperation(HWND window);
 // Mouse routing: the control core's handlers with no tool, the tool's routine otherwise.
 void OnImageControlMouse(HWND window, UINT message, int x, int y, UINT keys);
 void OnImageControlMouseLeave(HWND window);
+// The brush tool's shape: the first image of the list, drawn black on white into a monochrome plane.
+bool SetImageControlBrushShape(HWND window, HIMAGELIST images);
 
 // Undo history.
 bool PushUndoSnapshot(HWND window);

@@ -4,6 +4,9 @@
 #include "editor/ToolSupport.h"
 #include "image/DcFormats.h"
 #include "image/DisplayCopy.h"
+#include "image/ExactDraw.h"
+
+#include <commctrl.h>
 
 #include <new>
 
@@ -304,4 +307,33 @@ void OnImageControlMouseLeave(HWND window) {
     }
     data->m_cursorPixel = POINT{-1, -1};
     NotifyParent(window, XIMN_CURSORPIXEL);
+}
+
+bool SetImageControlBrushShape(HWND window, HIMAGELIST images) {
+    CXImageControlData* data = GetImageControlData(window);
+    if (!data || !images)
+        return false;
+    const int count = ImageList_GetImageCount(images);
+    IMAGEINFO info{};
+    if (count < 1 || !ImageList_GetImageInfo(images, 0, &info))
+        return false;
+    // The brush-shape buttons hand over lists of one image: the first image's rectangle is the shape.
+    const int width = (info.rcImage.right - info.rcImage.left) / count;
+    const int height = info.rcImage.bottom - info.rcImage.top;
+    if (width <= 0 || height <= 0)
+        return false;
+    data->m_brushColor.Delete();
+    HDC reference = data->m_imagePlane.dc;
+    HDC windowDc = reference ? nullptr : GetDC(window);
+    const bool made = CreateMaskDC(&data->m_brushShape.dc, &data->m_brushShape.old, reference ? reference : windowDc,
+                                   width, height, nullptr, false, 0, 0);
+    if (windowDc)
+        ReleaseDC(window, windowDc);
+    if (!made)
+        return false;
+    data->m_brushWidth = width;
+    data->m_brushHeight = height;
+    ImageList_DrawEx(images, 0, data->m_brushShape.dc, 0, 0, width, height, RGB(255, 255, 255), RGB(0, 0, 0),
+                     ILD_NORMAL);
+    return true;
 }

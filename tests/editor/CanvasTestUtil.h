@@ -188,6 +188,7 @@ protected:
         item.m_formatNumber = static_cast<BYTE>(number);
         item.m_zoom = static_cast<BYTE>(zoom);
         item.m_fitMode = fitMode;
+        item.m_borderWidth = 0;
         BrushSpecList screens{new CBrushSpec(screen, BS_SOLID, 0)};
         item.SetScreenBrushes(screens);
         delete screens[0];
