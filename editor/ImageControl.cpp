@@ -65,7 +65,8 @@ void ShowItemImage(HWND window) {
         shown = LoadImageControlFile(window, &request);
     }
     data = GetImageControlData(window);
-    if (shown || !data)
+    // Formats that could not be shown stay the image's: only an image without any is replaced.
+    if (shown || !data || (GetEditedImage(data) && GetEditedImage(data)->FormatCount() > 0))
         return;
     item = data->Item();
     image = GetEditedImage(data);

@@ -272,6 +272,17 @@ TEST_F(ImageControlTest, LoadsFilesAndSurvivesFailedLoads) {
     EXPECT_EQ(0, SendMessageA(canvas, XIM_SELECTFORMAT, 0, 1));
 }
 
+// A format whose block does not match its size is not shown, and the image keeps it.
+TEST_F(ImageControlTest, BrokenFormatIsRefusedAndKept) {
+    CImageFormat* broken = MakeFormat(8, 8, 24, true);
+    broken->m_header->biWidth = 4000; // rows far beyond the block
+    CMultiImage image = MakeImage(IMAGE_KIND_ICON, {broken});
+    HWND canvas = Canvas(&image);
+    EXPECT_FALSE(Data(canvas)->m_imagePlane.Held());
+    EXPECT_EQ(1, SendMessageA(canvas, XIM_GETFORMATCOUNT, 0, 0));
+    PaintToMemory(canvas);
+}
+
 // A canvas whose description names only a file loads it at creation.
 TEST_F(ImageControlTest, DescriptionNamingAFileLoadsIt) {
     CMultiImage named;
