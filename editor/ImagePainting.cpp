@@ -20,14 +20,14 @@ int ToImagePixel(int v, int zoom) { return v > 0 ? (v - 1) / zoom : 0; }
 
 int Clamp(int v, int low, int high) { return v < low ? low : (v > high ? high : v); }
 
-void DrawGrid(HDC dc, const CBrushSpec* spec, int width, int height, int zoom) {
+void DrawGrid(HDC dc, const CBrushSpec* description, int width, int height, int zoom) {
     HBRUSH brush = nullptr;
     GdiObject<HBRUSH> made;
-    if (spec && spec->GetLogBrush()) {
-        made.reset(CreateBrushIndirect(spec->GetLogBrush()));
+    if (description && description->GetLogBrush()) {
+        made.reset(CreateBrushIndirect(description->GetLogBrush()));
         brush = made.get();
-    } else if (spec && spec->GetSharedBrush()) {
-        brush = spec->GetSharedBrush();
+    } else if (description && description->GetSharedBrush()) {
+        brush = description->GetSharedBrush();
     }
     if (!brush)
         brush = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
