@@ -1,4 +1,4 @@
-// test-screen: x24
+// test-screen: x24 alone
 // The capture library as the editor uses it: loaded, bound by ordinal, and driven with real input.
 
 #include "CaptureTestUtil.h"
