@@ -336,6 +336,28 @@ void CMDIFrameWnd::OnUpdateWindowArrange(CCmdUI* ui) {
     ui->Enable(MDIGetActive() != nullptr);
 }
 
+void CMDIFrameWnd::OnIdleUpdateCmdUI() {
+    CFrameWnd::OnIdleUpdateCmdUI();
+    OnUpdateFrameTitle();
+}
+
+void CMDIFrameWnd::OnUpdateFrameTitle() {
+    if (!m_hWnd)
+        return;
+    std::string title = m_title;
+    const CMDIChildWnd* child = MDIGetActive();
+    if (child && !(GetWindowLongA(child->m_hWnd, GWL_STYLE) & WS_MAXIMIZE)) {
+        char text[256] = {};
+        GetWindowTextA(child->m_hWnd, text, sizeof(text));
+        if (text[0])
+            title += std::string(" - ") + text;
+    }
+    if (title != m_shownTitle) {
+        m_shownTitle = title;
+        SetWindowTextA(m_hWnd, title.c_str());
+    }
+}
+
 bool CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
     if (m_hWndMDIClient && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) &&
         TranslateMDISysAccel(m_hWndMDIClient, msg))

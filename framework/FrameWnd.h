@@ -71,6 +71,10 @@ public:
     bool RouteCmdMsg(UINT id, CCmdUI* ui) override;
     bool OnCmdMsg(UINT id, CCmdUI* ui) override;
     bool PreTranslateMessage(MSG* msg) override;
+    void OnIdleUpdateCmdUI() override;
+    // The frame's title, followed by the active child's unless that child is maximized (the system
+    // then shows the child's title in its own way).
+    void OnUpdateFrameTitle();
 
     HWND m_hWndMDIClient = nullptr;
 
@@ -80,6 +84,7 @@ protected:
     void PlaceContents(const RECT& rect) override;
 
 private:
+    std::string m_shownTitle;
     void OnWindowCascade();
     void OnWindowTile();
     void OnUpdateWindowArrange(CCmdUI* ui);

@@ -221,6 +221,11 @@ TEST_F(EditorAppTest, StartUpMakesTheMainFrameWithItsMenusAndBars) {
     EXPECT_EQ((std::vector<std::string>{"&File", "&Edit", "&View", "C&apture", "&Draw", "&Color", "&Window", "&Help"}),
               MenuTexts(app.m_imageFrameMenu));
     EXPECT_EQ("Zoom &Out\tCtrl +  -", MenuTexts(GetSubMenu(app.m_imageFrameMenu, 2))[1]);
+    const HMENU newMenu = LoadMenuA(m_resources, MAKEINTRESOURCEA(IDR_NEWMENU));
+    ASSERT_TRUE(newMenu);
+    EXPECT_EQ((std::vector<std::string>{"New &Bitmap", "New &Icon", "New &Cursor"}), MenuTexts(GetSubMenu(newMenu, 0)));
+    EXPECT_EQ((std::vector<UINT>{32826, 32827, 32828}), MenuIds(GetSubMenu(newMenu, 0)));
+    DestroyMenu(newMenu);
 
     CStatusBar& status = frame->GetStatusBar();
     const std::vector<UINT> panes = {0, 32822, 32825, 32823, 32824, 32821, 32820, 32819, 59137, 59138};
@@ -306,6 +311,73 @@ TEST_F(EditorAppTest, IdleUpdatesFollowTheFrameState) {
     SendMessageA(frame->m_hWnd, WM_COMMAND, ID_CLOSE_ALL, 0);
     EXPECT_EQ(nullptr, frame->MDIGetActive());
     EXPECT_FALSE(frame->QueryCommand(ID_CLOSE_ALL));
+}
+
+// An image frame stand-in: counts its Smooth runs and may refuse to close.
+class FilterChild : public CMDIChildWnd {
+public:
+    bool OnCmdMsg(UINT id, CCmdUI* ui) override {
+        if (id == ID_SMOOTH)
+            return DispatchCommand(this, ui, &FilterChild::OnSmooth);
+        return CMDIChildWnd::OnCmdMsg(id, ui);
+    }
+    void OnSmooth() { ++m_smoothed; }
+    int m_smoothed = 0;
+    bool m_keepOpen = false;
+
+protected:
+    void OnClose() override {
+        if (!m_keepOpen)
+            CMDIChildWnd::OnClose();
+    }
+};
+
+TEST_F(EditorAppTest, CtrlFRepeatsTheLastFilterInTheActiveImage) {
+    MakeApp({});
+    ASSERT_TRUE(m_app->InitInstance());
+    CMainFrame* frame = Frame();
+    auto* first = new FilterChild;
+    auto* second = new FilterChild;
+    ASSERT_TRUE(first->Create("a", WS_OVERLAPPEDWINDOW | WS_VISIBLE, frame, m_app->m_imageFrameMenu));
+    ASSERT_TRUE(second->Create("b", WS_OVERLAPPEDWINDOW | WS_VISIBLE, frame, m_app->m_imageFrameMenu));
+    BYTE keyboard[256] = {};
+    GetKeyboardState(keyboard);
+    BYTE pressed[256] = {};
+    pressed[VK_CONTROL] = 0x80;
+    pressed[VK_SHIFT] = 0x80;
+    SetKeyboardState(pressed);
+    MSG msg = {second->m_hWnd, WM_KEYDOWN, 'F', 0x00210001, 0, {0, 0}};
+    EXPECT_TRUE(m_app->PreTranslateMessage(&msg)); // no filter yet: taken, nothing runs
+    EXPECT_FALSE(frame->QueryCommand(ID_LAST_FILTER));
+    frame->SetLastFilter(2);
+    EXPECT_TRUE(frame->QueryCommand(ID_LAST_FILTER));
+    first->MDIActivate();
+    EXPECT_TRUE(m_app->PreTranslateMessage(&msg));
+    SetKeyboardState(keyboard);
+    EXPECT_EQ(1, first->m_smoothed);
+    EXPECT_EQ(0, second->m_smoothed);
+    frame->SetLastFilter(3); // Blur: the active frame does not have it
+    EXPECT_FALSE(frame->QueryCommand(ID_LAST_FILTER));
+}
+
+TEST_F(EditorAppTest, AChildThatStaysOpenKeepsTheMainFrameOpen) {
+    MakeApp({});
+    ASSERT_TRUE(m_app->InitInstance());
+    CMainFrame* frame = Frame();
+    auto* keep = new FilterChild;
+    auto* other = new FilterChild;
+    ASSERT_TRUE(keep->Create("keep", WS_OVERLAPPEDWINDOW | WS_VISIBLE, frame, m_app->m_imageFrameMenu));
+    ASSERT_TRUE(other->Create("other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, frame, m_app->m_imageFrameMenu));
+    keep->m_keepOpen = true;
+    const HWND keepWindow = keep->m_hWnd;
+    SendMessageA(frame->m_hWnd, WM_CLOSE, 0, 0);
+    ASSERT_EQ(frame, m_app->m_pMainWnd);
+    EXPECT_EQ(keep, frame->MDIGetActive());
+    EXPECT_TRUE(IsWindow(keepWindow));
+    keep->m_keepOpen = false;
+    SendMessageA(frame->m_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(nullptr, m_app->m_pMainWnd);
+    EXPECT_FALSE(IsWindow(keepWindow));
 }
 
 TEST_F(EditorAppTest, RecentFilesAndFoldersAreReadAtStartAndWrittenAtExit) {

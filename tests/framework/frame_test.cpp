@@ -141,6 +141,25 @@ TEST_F(FrameTest, ChildMenuReplacesTheFrameMenuWhileActive) {
     DestroyMenu(childMenu);
 }
 
+TEST_F(FrameTest, TitleAddsTheActiveChildsUnlessItIsMaximized) {
+    m_frame->m_title = "Quillmere Lumadrel";
+    auto title = [this] {
+        char text[128] = {};
+        GetWindowTextA(m_frame->m_hWnd, text, sizeof(text));
+        return std::string(text);
+    };
+    m_frame->OnIdleUpdateCmdUI();
+    EXPECT_EQ("Quillmere Lumadrel", title());
+    TestChild* child = AddChild();
+    ASSERT_TRUE(child);
+    m_frame->OnIdleUpdateCmdUI();
+    EXPECT_EQ("Quillmere Lumadrel - child", title());
+    SendMessageA(m_frame->m_hWndMDIClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->m_hWnd), 0);
+    m_frame->OnIdleUpdateCmdUI();
+    EXPECT_EQ(0u, title().find("Quillmere Lumadrel"));
+    EXPECT_EQ(std::string::npos, title().find("Quillmere Lumadrel - child - "));
+}
+
 TEST_F(FrameTest, AcceleratorsTranslateToCommandsOfTheRoute) {
     ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'N', static_cast<WORD>(kShared)},
                     {FVIRTKEY | FCONTROL | FALT, VK_ADD, static_cast<WORD>(kFrameOnly)}};
