@@ -44,7 +44,7 @@ HMENU FindPopupWith(HMENU menu, UINT id) {
 } // namespace
 
 CFrameWnd::~CFrameWnd() {
-    if (m_hMenuDefault && !(m_hWnd && GetMenu(m_hWnd) == m_hMenuDefault))
+    if (m_hMenuDefault)
         DestroyMenu(m_hMenuDefault);
     if (m_icon)
         DestroyIcon(m_icon);
@@ -280,6 +280,10 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         SetMessageText(IDS_IDLE_MESSAGE);
         return DefWindowProc(message, wParam, lParam);
     case WM_NCDESTROY: {
+        // The system would destroy the menu shown now, which may be a child frame's shared one; each
+        // menu is destroyed by its owner instead.
+        if (!(GetWindowLongA(m_hWnd, GWL_STYLE) & WS_CHILD) && GetMenu(m_hWnd))
+            SetMenu(m_hWnd, nullptr);
         CWinApp* app = GetWinApp();
         if (app && app->m_pMainWnd == this) {
             app->m_pMainWnd = nullptr;

@@ -313,6 +313,16 @@ TEST_F(EditorAppTest, IdleUpdatesFollowTheFrameState) {
     EXPECT_FALSE(frame->QueryCommand(ID_CLOSE_ALL));
 }
 
+TEST_F(EditorAppTest, DestroyingTheFrameLeavesTheSharedImageFrameMenuAlone) {
+    MakeApp({});
+    ASSERT_TRUE(m_app->InitInstance());
+    auto* child = new CMDIChildWnd;
+    ASSERT_TRUE(child->Create("child", WS_OVERLAPPEDWINDOW | WS_VISIBLE, Frame(), m_app->m_imageFrameMenu));
+    ASSERT_EQ(m_app->m_imageFrameMenu, GetMenu(Frame()->m_hWnd));
+    Frame()->DestroyWindow();
+    EXPECT_TRUE(IsMenu(m_app->m_imageFrameMenu));
+}
+
 // An image frame stand-in: counts its Smooth runs and may refuse to close.
 class FilterChild : public CMDIChildWnd {
 public:
