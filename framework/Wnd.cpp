@@ -16,7 +16,7 @@ bool CCmdTarget::OnCmdMsg(UINT, CCmdUI*) {
 
 CWnd::~CWnd() {
     // A window that outlives its object must not reach it any more.
-    if (m_hWnd && IsWindow(m_hWnd))
+    if (m_hWnd && IsWindow(m_hWnd) && GetPropA(m_hWnd, kObjectProperty) == this)
         RemovePropA(m_hWnd, kObjectProperty);
 }
 

@@ -250,6 +250,34 @@ TEST_F(EditorAppTest, StartUpMakesTheMainFrameWithItsMenusAndBars) {
     EXPECT_EQ(GetParent(toolbar.m_hWnd), frame->GetReBar().m_hWnd);
 }
 
+TEST_F(EditorAppTest, TipsAndPromptsComeFromTheCommandStrings) {
+    MakeApp({});
+    ASSERT_TRUE(m_app->InitInstance());
+    CMainFrame* frame = Frame();
+    const struct {
+        UINT id;
+        const char* tip;
+        const char* prompt;
+    } cases[] = {
+        {57600, "New ( Ctrl + N )", "Create a new image"},
+        {32795, "Zoom int ( Ctrl + + )", "Zoom in"},
+        {130, "Image Formats", "Image formats of the active image"},
+        {32834, "Set Hot Spot ( Ctrl + H )", "Set cursor's hot spot"},
+    };
+    for (const auto& c : cases) {
+        NMTTDISPINFOA info = {};
+        info.hdr.hwndFrom = frame->GetToolBar().m_hWnd;
+        info.hdr.idFrom = c.id;
+        info.hdr.code = TTN_GETDISPINFOA;
+        SendMessageA(frame->m_hWnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_STREQ(c.tip, info.lpszText);
+        SendMessageA(frame->m_hWnd, WM_MENUSELECT, MAKEWPARAM(c.id, MF_STRING), 1);
+        EXPECT_EQ(c.prompt, frame->GetStatusBar().GetPaneText(0));
+    }
+    SendMessageA(frame->m_hWnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_EQ("Ready", frame->GetStatusBar().GetPaneText(0));
+}
+
 TEST_F(EditorAppTest, AcceleratorTableServesTheFrames) {
     MakeApp({});
     ASSERT_TRUE(m_app->InitInstance());
@@ -289,7 +317,9 @@ TEST_F(EditorAppTest, IdleUpdatesFollowTheFrameState) {
     EXPECT_TRUE(state(ID_VIEW_TOOLBAR) & MF_CHECKED);
     EXPECT_TRUE(state(ID_VIEW_STATUS_BAR) & MF_CHECKED);
 
-    SendMessageA(frame->m_hWnd, WM_COMMAND, ID_VIEW_TOOLBAR, 0);
+    // As a toolbar button reports it.
+    SendMessageA(frame->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_VIEW_TOOLBAR, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(frame->GetToolBar().m_hWnd));
     EXPECT_FALSE(m_app->IsMainToolbarVisible());
     EXPECT_FALSE(GetWindowLongA(frame->GetReBar().m_hWnd, GWL_STYLE) & WS_VISIBLE);
     frame->UpdateMenuPopup(view);
