@@ -1,6 +1,13 @@
 #include "app/EditorApp.h"
 
+#include "app/MainFrame.h"
+#include "app/SettingsRecords.h"
+#include "app/SettingsStore.h"
 #include "image/DrawSpecs.h"
+#include "resources/ResourceIds.h"
+
+#include <cstdio>
+#include <new>
 
 namespace {
 
@@ -9,24 +16,205 @@ constexpr int kSharedBrushIds[] = {135, 238, 260, 264, 263};
 constexpr int kSharedBitmapIds[] = {159, 160, 250, 249};
 
 CEditorApp* g_app = nullptr;
+int g_untitledCounter = 0;
 
 } // namespace
 
+struct CEditorApp::Settings {
+    CGeneralSettings general;
+    CNewImageSettings bitmapOptions;
+    CNewImageSettings iconOptions;
+    CNewImageSettings cursorOptions;
+    CPrintPageSettings printPage;
+    CSearchSettings search;
+    CFilterSettings filter;
+    CSearchFrameSettings searchFrame;
+    CFixRegionSettings fixRegion;
+    CPaletteSettings palette;
+    CInitDirSettings initDirs;
+    CDialogStatus newDlgStatus;
+    CNewImageSettings newFormat;
+    CDialogStatus newFormatDlgStatus;
+    CResizeSettings resize;
+    CRecreateOptions createOptions;
+    CPasteSettings paste;
+    ToolWindowStateList barLayout;
+};
+
 CEditorApp::CEditorApp()
-    : m_isWindows95(0), m_mainWindow(nullptr), m_resourceModule(GetModuleHandleA(nullptr)),
-      m_sharedBrushes{}, m_sharedBitmaps{} {
+    : m_isWindows95(0), m_mainWindow(nullptr), m_resourceModule(GetModuleHandleA(nullptr)), m_commandLineAction(0),
+      m_tipsAvailable(1), m_captureThroughDialog(0), m_imageFrameMenu(nullptr), m_sharedBrushes{}, m_sharedBitmaps{},
+      m_framesFont(nullptr), m_settings(new Settings), m_noticeFlags{1, 1, 1}, m_noticeNeedsLoad{true, true, true} {
+    for (bool& flag : m_needsLoad)
+        flag = true;
     if (!g_app)
         g_app = this;
 }
 
 CEditorApp::~CEditorApp() {
+    delete m_framesFont;
+    ClearBarLayout();
     FreeSharedResources();
+    if (m_imageFrameMenu)
+        DestroyMenu(m_imageFrameMenu);
     if (g_app == this)
         g_app = nullptr;
 }
 
+bool CEditorApp::InitInstance() {
+    if (RunCommandLineAction()) {
+        m_commandLineAction = 1;
+        return false;
+    }
+    SetRegistryKeys();
+    LoadStdProfileSettings(10);
+    CheckWindowsVersion();
+    LoadSharedResources();
+
+    CMainFrame* frame = new (std::nothrow) CMainFrame;
+    if (!frame)
+        return false;
+    m_pMainWnd = frame;
+    if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) {
+        m_pMainWnd = nullptr;
+        delete frame;
+        return false;
+    }
+    m_mainWindow = frame->m_hWnd;
+    if (!m_imageFrameMenu)
+        m_imageFrameMenu = LoadMenuA(GetResourceModule(), MAKEINTRESOURCEA(IDR_IMAGEFRAME));
+    LoadSettings();
+    ShowWindow(frame->m_hWnd, SW_SHOWMAXIMIZED);
+    UpdateWindow(frame->m_hWnd);
+
+    if (m_args.size() == 1 && m_args[0].compare(0, 1, "/") != 0)
+        OpenDocumentFile(m_args[0].c_str());
+    ShowTipAtStartup();
+    return true;
+}
+
+bool CEditorApp::RunCommandLineAction() {
+    if (m_args.size() != 1)
+        return false;
+    const std::string& arg = m_args[0];
+    static const struct {
+        const char* name;
+        const char* extension;
+        bool associate;
+    } kAssociations[] = {
+        {"/associatebmp", ".bmp", true},  {"/unassociatebmp", ".bmp", false}, {"/associateico", ".ico", true},
+        {"/unassociateico", ".ico", false}, {"/associatecur", ".cur", true},  {"/unassociatecur", ".cur", false},
+    };
+    if (arg == "/install") {
+        CSettingsStore::MigrateOldSettings();
+        return true;
+    }
+    if (arg == "/uninstall") {
+        Uninstall();
+        return true;
+    }
+    for (const auto& entry : kAssociations) {
+        if (arg == entry.name) {
+            CSettingsStore::SetFileAssociation(entry.extension, entry.associate);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CEditorApp::Uninstall() {
+    CSettingsStore::RemoveAllSettings();
+    DeleteFileA((GetModuleFolder() + "\\DefClrSwatches.pal").c_str());
+}
+
+void CEditorApp::SetRegistryKeys() {
+    SetRegistryKey(kCompanyName);
+    m_profileName = std::string(kProductName) + "\\" + kSettingsVersion;
+}
+
+int CEditorApp::ExitInstance() {
+    if (m_commandLineAction)
+        return 0;
+    SaveFoldersOnExit();
+    if (m_imageFrameMenu) {
+        DestroyMenu(m_imageFrameMenu);
+        m_imageFrameMenu = nullptr;
+    }
+    return CWinApp::ExitInstance();
+}
+
+bool CEditorApp::OnCmdMsg(UINT id, CCmdUI* ui) {
+    if (id == ID_CLOSE_ALL)
+        return DispatchCommand(this, ui, &CEditorApp::OnCloseAll, &CEditorApp::OnUpdateCloseAll);
+    return CWinApp::OnCmdMsg(id, ui);
+}
+
+bool CEditorApp::OpenDocumentFile(const char*) {
+    // Opening images needs the image frames; until they exist the request is answered as done, so that
+    // recent-file entries stay in the list.
+    return true;
+}
+
+void CEditorApp::OnCloseAll() {
+    CloseAllFrames();
+}
+
+void CEditorApp::OnUpdateCloseAll(CCmdUI* ui) {
+    CMainFrame* frame = GetMainFrame();
+    ui->Enable(frame && frame->MDIGetActive() != nullptr);
+}
+
+bool CEditorApp::CloseAllFrames() {
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || !frame->m_hWndMDIClient)
+        return true;
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(frame->m_hWndMDIClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!GetWindow(child, GW_OWNER))
+            children.push_back(child);
+    }
+    // Last opened first: the bottom of the client window's order.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (!IsWindow(*it))
+            continue;
+        SendMessageA(frame->m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(*it), 0);
+        SendMessageA(*it, WM_CLOSE, 0, 0);
+    }
+    for (HWND child = GetWindow(frame->m_hWndMDIClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!GetWindow(child, GW_OWNER))
+            return false;
+    }
+    return true;
+}
+
 void CEditorApp::CheckWindowsVersion() {
     m_isWindows95 = IsWindows95Version(GetVersion()) ? 1 : 0;
+}
+
+void CEditorApp::LoadSettings() {
+    CSettingsStore::LoadGeneral(m_settings->general);
+    CSettingsStore::LoadBitmapOptions(m_settings->bitmapOptions);
+    CSettingsStore::LoadIconOptions(m_settings->iconOptions);
+    CSettingsStore::LoadCursorOptions(m_settings->cursorOptions);
+    CSettingsStore::LoadPrintPage(m_settings->printPage);
+    GetPaletteOptions();
+    GetInitDirectories();
+}
+
+void CEditorApp::ShowTipAtStartup() {
+    CCommandLineInfo info;
+    ParseCommandLine(info);
+    if (!info.m_bShowSplash)
+        return;
+    // The tip dialog has nothing to show without its file; then its command stays disabled.
+    const std::string tips = GetModuleFolder() + "\\tips.txt";
+    const DWORD attributes = GetFileAttributesA(tips.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        m_tipsAvailable = 0;
+}
+
+void CEditorApp::SaveFoldersOnExit() {
+    CSettingsStore::SaveInitDirectories(m_settings->initDirs);
 }
 
 void CEditorApp::LoadSharedResources() {
@@ -66,6 +254,228 @@ void CEditorApp::FreeSharedResources() {
             bitmap = nullptr;
         }
     }
+}
+
+CGeneralSettings CEditorApp::GetGeneralSettings() const {
+    return m_settings->general;
+}
+
+const CGeneralSettings& CEditorApp::GeneralSettings() const {
+    return m_settings->general;
+}
+
+const CNewImageSettings& CEditorApp::BitmapOptions() const {
+    return m_settings->bitmapOptions;
+}
+
+const CNewImageSettings& CEditorApp::IconOptions() const {
+    return m_settings->iconOptions;
+}
+
+const CNewImageSettings& CEditorApp::CursorOptions() const {
+    return m_settings->cursorOptions;
+}
+
+const CPrintPageSettings& CEditorApp::PrintPageSettings() const {
+    return m_settings->printPage;
+}
+
+void CEditorApp::SetGeneralSettings(const CGeneralSettings& settings) {
+    m_settings->general = settings;
+    CSettingsStore::SaveGeneral(m_settings->general);
+}
+
+void CEditorApp::SetBitmapOptions(const CNewImageSettings& settings) {
+    m_settings->bitmapOptions = settings;
+    CSettingsStore::SaveBitmapOptions(m_settings->bitmapOptions);
+}
+
+void CEditorApp::SetIconOptions(const CNewImageSettings& settings) {
+    m_settings->iconOptions = settings;
+    CSettingsStore::SaveIconOptions(m_settings->iconOptions);
+}
+
+void CEditorApp::SetCursorOptions(const CNewImageSettings& settings) {
+    m_settings->cursorOptions = settings;
+    CSettingsStore::SaveCursorOptions(m_settings->cursorOptions);
+}
+
+void CEditorApp::SetPrintPageSettings(const CPrintPageSettings& settings) {
+    m_settings->printPage = settings;
+    CSettingsStore::SavePrintPage(m_settings->printPage);
+}
+
+// A lazily read group: loaded from the store by its first getter, never again.
+#define LUM_LAZY_SETTING(Type, Getter, Setter, member, group, load, save) \
+    Type CEditorApp::Getter() {                                            \
+        if (m_needsLoad[group]) {                                          \
+            CSettingsStore::load(member);                                  \
+            m_needsLoad[group] = false;                                    \
+        }                                                                  \
+        return member;                                                     \
+    }                                                                      \
+    void CEditorApp::Setter(const Type& value) {                           \
+        member = value;                                                    \
+        m_needsLoad[group] = false;                                        \
+        CSettingsStore::save(member);                                      \
+    }
+
+LUM_LAZY_SETTING(CSearchSettings, GetSearchCriteria, SetSearchCriteria, m_settings->search, kSearch, LoadSearch,
+                 SaveSearch)
+LUM_LAZY_SETTING(CFilterSettings, GetSearchFilter, SetSearchFilter, m_settings->filter, kFilter, LoadFilter, SaveFilter)
+LUM_LAZY_SETTING(CSearchFrameSettings, GetSearchFrameLayout, SetSearchFrameLayout, m_settings->searchFrame,
+                 kSearchFrame, LoadSearchFrame, SaveSearchFrame)
+LUM_LAZY_SETTING(CFixRegionSettings, GetFixedRegionSize, SetFixedRegionSize, m_settings->fixRegion, kFixRegion,
+                 LoadFixRegion, SaveFixRegion)
+LUM_LAZY_SETTING(CPaletteSettings, GetPaletteOptions, SetPaletteOptions, m_settings->palette, kPalette,
+                 LoadPaletteApplyType, SavePaletteApplyType)
+LUM_LAZY_SETTING(CInitDirSettings, GetInitDirectories, SetInitDirectories, m_settings->initDirs, kFolders,
+                 LoadInitDirectories, SaveInitDirectories)
+LUM_LAZY_SETTING(CDialogStatus, GetNewDlgStatus, SetNewDlgStatus, m_settings->newDlgStatus, kNewDlgStatus, LoadNewDlgStatus,
+                 SaveNewDlgStatus)
+LUM_LAZY_SETTING(CNewImageSettings, GetNewFormatSettings, SetNewFormatSettings, m_settings->newFormat, kNewFormat,
+                 LoadNewFormat, SaveNewFormat)
+LUM_LAZY_SETTING(CDialogStatus, GetNewFormatDlgStatus, SetNewFormatDlgStatus, m_settings->newFormatDlgStatus,
+                 kNewFormatDlgStatus, LoadNewFormatDlgStatus, SaveNewFormatDlgStatus)
+LUM_LAZY_SETTING(CResizeSettings, GetResizeSettings, SetResizeSettings, m_settings->resize, kResize, LoadResizeOptions,
+                 SaveResizeOptions)
+LUM_LAZY_SETTING(CRecreateOptions, GetCreateOptions, SetCreateOptions, m_settings->createOptions, kCreateOptions,
+                 LoadCreateOptions, SaveCreateOptions)
+LUM_LAZY_SETTING(CPasteSettings, GetPasteSettings, SetPasteSettings, m_settings->paste, kPaste, LoadPasteOptions,
+                 SavePasteOptions)
+
+#undef LUM_LAZY_SETTING
+
+ToolWindowStateList* CEditorApp::GetBarLayout() {
+    if (m_needsLoad[kBarLayout]) {
+        CSettingsStore::LoadToolBars(m_settings->barLayout);
+        m_needsLoad[kBarLayout] = false;
+    }
+    return &m_settings->barLayout;
+}
+
+bool CEditorApp::SetBarLayout(const ToolWindowStateList* list) {
+    if (!list)
+        return false;
+    ClearBarLayout();
+    m_needsLoad[kBarLayout] = false;
+    for (const auto& entry : *list) {
+        if (!entry)
+            return false;
+        CToolWindowState* copy = new (std::nothrow) CToolWindowState(*entry);
+        if (!copy)
+            return false;
+        m_settings->barLayout.emplace_back(copy);
+    }
+    CSettingsStore::SaveToolBars(&m_settings->barLayout);
+    return true;
+}
+
+void CEditorApp::ClearBarLayout() {
+    m_settings->barLayout.clear();
+}
+
+bool CEditorApp::ShouldShowNotice(int notice) {
+    if (notice < 1 || notice > 3) {
+        BYTE flag = 1;
+        CSettingsStore::LoadWarningFlag(notice, flag);
+        return flag != 0;
+    }
+    if (m_noticeNeedsLoad[notice - 1]) {
+        CSettingsStore::LoadWarningFlag(notice, m_noticeFlags[notice - 1]);
+        m_noticeNeedsLoad[notice - 1] = false;
+    }
+    return m_noticeFlags[notice - 1] != 0;
+}
+
+void CEditorApp::SetNoticeFlag(int notice, BYTE value) {
+    if (notice >= 1 && notice <= 3) {
+        m_noticeFlags[notice - 1] = value;
+        m_noticeNeedsLoad[notice - 1] = false;
+    }
+    CSettingsStore::SaveWarningFlag(notice, value);
+}
+
+void CEditorApp::SetFramesFont(HFONT font) {
+    delete m_framesFont;
+    m_framesFont = nullptr;
+    LOGFONTA* copy = new (std::nothrow) LOGFONTA();
+    if (!copy)
+        return;
+    if (!font || GetObjectA(font, sizeof(LOGFONTA), copy) != sizeof(LOGFONTA)) {
+        delete copy;
+        return;
+    }
+    m_framesFont = copy;
+}
+
+std::string CEditorApp::GetModuleFolder() {
+    char path[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::string();
+    const std::string full(path, length);
+    const size_t slash = full.rfind('\\');
+    return slash == std::string::npos ? std::string() : full.substr(0, slash);
+}
+
+std::string CEditorApp::GetColorDepthName(int bitCount) {
+    switch (bitCount) {
+    case 1: return "2 Colors";
+    case 4: return "16 Colors";
+    case 8: return "256 Colors";
+    case 24: return "True Colors";
+    case 32: return "Windows XP";
+    default: return std::string();
+    }
+}
+
+int CEditorApp::NextUntitledNumber() {
+    return ++g_untitledCounter;
+}
+
+CMainFrame* CEditorApp::GetMainFrame() const {
+    return dynamic_cast<CMainFrame*>(m_pMainWnd);
+}
+
+HWND CEditorApp::GetDrawToolsWnd() const {
+    const CMainFrame* frame = GetMainFrame();
+    return frame ? frame->m_drawToolsWnd : nullptr;
+}
+
+HWND CEditorApp::GetColorBoxWnd() const {
+    const CMainFrame* frame = GetMainFrame();
+    return frame ? frame->m_colorBoxWnd : nullptr;
+}
+
+void CEditorApp::UpdateMainToolbar() {
+    if (CMainFrame* frame = GetMainFrame())
+        frame->UpdateToolbarForFrame();
+}
+
+void CEditorApp::ToggleMainToolbar() {
+    if (CMainFrame* frame = GetMainFrame())
+        frame->OnViewToolbar();
+}
+
+bool CEditorApp::IsMainToolbarVisible() const {
+    const CMainFrame* frame = GetMainFrame();
+    return frame && frame->IsToolbarVisible();
+}
+
+int CEditorApp::SyncDrawTools() {
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->SyncDrawTools() : 0;
+}
+
+COLORREF CEditorApp::GetColorBoxColor() const {
+    const CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetBackgroundColor() : 0;
+}
+
+CWnd* CEditorApp::GetActiveFrame() const {
+    const CMainFrame* frame = GetMainFrame();
+    return frame ? frame->MDIGetActive() : nullptr;
 }
 
 CEditorApp* GetEditorApp() {

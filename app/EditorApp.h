@@ -1,20 +1,59 @@
-// The application object: the one object of the editor program that lives for the whole run. It owns the
-// shared pattern brushes and bitmaps that brush descriptions borrow, and knows the main frame's window
-// and the module the program's resources come from.
+// The application object: the one object of the editor program that lives for the whole run. It runs the
+// start-up (command-line switches for the installer, registry key, recent-file list, shared drawing
+// resources, the main frame and the settings) and the exit, owns every settings record of the run with
+// the cache that loads them from the settings store, owns the shared pattern brushes and bitmaps that
+// brush descriptions borrow, and forwards requests of other windows to the main frame.
 #pragma once
 
+#include "app/PaletteSettings.h"
+#include "framework/WinApp.h"
+#include "image/RecreateOptions.h"
 #include "image/WinApi.h"
 
-class CEditorApp {
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+// Settings records (app/SettingsRecords.h); held out of line so that this header stays light.
+class CGeneralSettings;
+class CNewImageSettings;
+class CPrintPageSettings;
+class CSearchSettings;
+class CFilterSettings;
+class CSearchFrameSettings;
+class CFixRegionSettings;
+class CInitDirSettings;
+class CToolWindowState;
+class CDialogStatus;
+class CResizeSettings;
+class CPasteSettings;
+using ToolWindowStateList = std::vector<std::unique_ptr<CToolWindowState>>;
+
+class CEditorApp : public CWinApp {
 public:
     // The first object constructed becomes the application object until it is destroyed.
     CEditorApp();
-    ~CEditorApp();
+    ~CEditorApp() override;
     CEditorApp(const CEditorApp&) = delete;
     CEditorApp& operator=(const CEditorApp&) = delete;
 
+    HINSTANCE GetResourceHandle() const override { return m_resourceModule; }
+    // False after a command-line switch (performed) or when the main frame cannot be made.
+    bool InitInstance() override;
+    int ExitInstance() override;
+    bool OnCmdMsg(UINT id, CCmdUI* ui) override;
+    bool OpenDocumentFile(const char* path) override;
+
+    // The eight installer switches: performs the one named by the only argument and returns true.
+    bool RunCommandLineAction();
+    void Uninstall();
+    void SetRegistryKeys();
     // Sets m_isWindows95 from the platform version.
     void CheckWindowsVersion();
+    void LoadSettings();
+    void ShowTipAtStartup();
+    void SaveFoldersOnExit();
 
     // Makes the shared pattern brushes and loads the shared bitmaps from m_resourceModule; a resource that
     // fails leaves its handle null. Objects of an earlier call are deleted first.
@@ -24,15 +63,106 @@ public:
     HBITMAP GetSharedBitmap(int id) const;
     void FreeSharedResources();
 
+    // Settings cache: getters return copies, setters write through the settings store at once.
+    CGeneralSettings GetGeneralSettings() const;
+    // The records read at start-up, read in place.
+    const CGeneralSettings& GeneralSettings() const;
+    const CNewImageSettings& BitmapOptions() const;
+    const CNewImageSettings& IconOptions() const;
+    const CNewImageSettings& CursorOptions() const;
+    const CPrintPageSettings& PrintPageSettings() const;
+    void SetGeneralSettings(const CGeneralSettings& settings);
+    void SetBitmapOptions(const CNewImageSettings& settings);
+    void SetIconOptions(const CNewImageSettings& settings);
+    void SetCursorOptions(const CNewImageSettings& settings);
+    void SetPrintPageSettings(const CPrintPageSettings& settings);
+    CSearchSettings GetSearchCriteria();
+    void SetSearchCriteria(const CSearchSettings& settings);
+    CFilterSettings GetSearchFilter();
+    void SetSearchFilter(const CFilterSettings& settings);
+    CSearchFrameSettings GetSearchFrameLayout();
+    void SetSearchFrameLayout(const CSearchFrameSettings& settings);
+    CFixRegionSettings GetFixedRegionSize();
+    void SetFixedRegionSize(const CFixRegionSettings& settings);
+    CPaletteSettings GetPaletteOptions();
+    void SetPaletteOptions(const CPaletteSettings& settings);
+    CInitDirSettings GetInitDirectories();
+    void SetInitDirectories(const CInitDirSettings& settings);
+    ToolWindowStateList* GetBarLayout();
+    // Copies the list into the cache and writes it; false for a null list or a null entry (the entries
+    // before it stay cached, nothing is written).
+    bool SetBarLayout(const ToolWindowStateList* list);
+    void ClearBarLayout();
+    CDialogStatus GetNewDlgStatus();
+    void SetNewDlgStatus(const CDialogStatus& status);
+    CNewImageSettings GetNewFormatSettings();
+    void SetNewFormatSettings(const CNewImageSettings& settings);
+    CDialogStatus GetNewFormatDlgStatus();
+    void SetNewFormatDlgStatus(const CDialogStatus& status);
+    CResizeSettings GetResizeSettings();
+    void SetResizeSettings(const CResizeSettings& settings);
+    CRecreateOptions GetCreateOptions();
+    void SetCreateOptions(const CRecreateOptions& options);
+    CPasteSettings GetPasteSettings();
+    void SetPasteSettings(const CPasteSettings& settings);
+    bool ShouldShowNotice(int notice);
+    void SetNoticeFlag(int notice, BYTE value);
+    bool CanSaveLayout() const { return true; }
+
+    // The editors' shared font; null until first set.
+    void SetFramesFont(HFONT font);
+    const LOGFONTA* GetFramesFont() const { return m_framesFont; }
+
+    // The program file's folder without a trailing backslash; empty when unknown.
+    static std::string GetModuleFolder();
+    // "2 Colors", "16 Colors", "256 Colors", "True Colors", "Windows XP"; empty for other bit counts.
+    static std::string GetColorDepthName(int bitCount);
+    // The number of the next "Untitled" image, from 1 on.
+    static int NextUntitledNumber();
+
+    // Forwarders to the main frame; nothing (null, 0, false) while there is none.
+    CMainFrame* GetMainFrame() const;
+    HWND GetDrawToolsWnd() const;
+    HWND GetColorBoxWnd() const;
+    void UpdateMainToolbar();
+    void ToggleMainToolbar();
+    bool IsMainToolbarVisible() const;
+    int SyncDrawTools();
+    COLORREF GetColorBoxColor() const;
+    CWnd* GetActiveFrame() const;
+
+    // Closes every child frame of the main frame, last first; true when none is left.
+    bool CloseAllFrames();
+
     BYTE m_isWindows95;         // 1 only on Windows 95 (9x family, version 4.0)
     HWND m_mainWindow;          // the main frame; null while there is none
     HINSTANCE m_resourceModule; // where the program's resources are found; the program file by default
+    BYTE m_commandLineAction;   // a switch ran: the exit saves nothing
+    BYTE m_tipsAvailable;       // cleared at start-up when there is no tip to show
+    BYTE m_captureThroughDialog;
+    HMENU m_imageFrameMenu;     // menu 130 of the image and search frames
 
 private:
+    void OnCloseAll();
+    void OnUpdateCloseAll(CCmdUI* ui);
+
     static constexpr int kSharedBrushCount = 5;
     static constexpr int kSharedBitmapCount = 4;
     HBRUSH m_sharedBrushes[kSharedBrushCount];
     HBITMAP m_sharedBitmaps[kSharedBitmapCount];
+    LOGFONTA* m_framesFont;
+
+    struct Settings;
+    std::unique_ptr<Settings> m_settings;
+    BYTE m_noticeFlags[3];
+    bool m_noticeNeedsLoad[3];
+
+    // One per lazily read group.
+    enum LazyGroup {
+        kSearch, kFilter, kSearchFrame, kFixRegion, kPalette, kFolders, kBarLayout, kNewDlgStatus,
+        kNewFormat, kNewFormatDlgStatus, kResize, kCreateOptions, kPaste, kLazyGroupCount
+    };
+    bool m_needsLoad[kLazyGroupCount];
 };
 
 // The application object, or null when none exists.
@@ -44,16 +174,3 @@ HWND GetMainWindow();
 
 // True for a GetVersion value of the Windows 9x family with major version 4 or above and minor version 0.
 bool IsWindows95Version(DWORD version);
-
-// How a palette is applied to an image: 0 match the nearest colour, 1 keep the indexes, 2 dither.
-class CPaletteSettings {
-public:
-    CPaletteSettings() : m_applyType(0) {}
-    CPaletteSettings(const CPaletteSettings& other) = default;
-    CPaletteSettings& operator=(const CPaletteSettings& other) = default;
-    virtual ~CPaletteSettings() = default;
-
-    void CopyFrom(const CPaletteSettings& other) { m_applyType = other.m_applyType; }
-
-    int32_t m_applyType;
-};

@@ -2,6 +2,7 @@
 // read it field by field in little-endian order; a stored image is taken only at its exact size.
 #pragma once
 
+#include "app/PaletteSettings.h"
 #include "image/RecreateOptions.h"
 #include "image/WinApi.h"
 
@@ -249,17 +250,3 @@ public:
     CRecreateOptions m_options;
 };
 
-// How a palette is applied to an image: 0 nearest colour, 1 keep the indexes, 2 dither.
-class CPaletteSettings {
-public:
-    CPaletteSettings() = default;
-    CPaletteSettings(const CPaletteSettings& other) = default;
-    explicit CPaletteSettings(const CPaletteSettings* other);
-    virtual ~CPaletteSettings() = default;
-    CPaletteSettings& operator=(const CPaletteSettings& other) = default;
-
-    void Reset() { m_applyType = 0; }
-    void CopyFrom(const CPaletteSettings& other) { m_applyType = other.m_applyType; }
-
-    int m_applyType = 0;
-};

@@ -1,0 +1,531 @@
+#include "app/EditorApp.h"
+#include "app/MainFrame.h"
+#include "app/SettingsRecords.h"
+#include "app/SettingsStore.h"
+#include "resources/ResourceIds.h"
+
+#include "tests/app/RegistryTestUtil.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kCompanyKey = "Software\\Quillmere";
+const std::string kRoot = "Software\\Quillmere\\Lumadrel\\1.30";
+const std::string kOldRoot = "Software\\Quillmere\\Lumadrel\\1.20";
+const std::string kBackup = "Software\\LumadrelAppTests-Backup\\Quillmere";
+const std::string kFileExts = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
+
+// The program file, beside the tests' folder; its resources serve the tests.
+std::string ProgramPath() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    folder = folder.substr(0, folder.rfind('\\'));
+    folder = folder.substr(0, folder.rfind('\\'));
+    return folder + "\\Lumadrel.exe";
+}
+
+BOOL CALLBACK NoteFrameWindow(HWND hwnd, LPARAM param) {
+    char name[64] = {};
+    GetClassNameA(hwnd, name, sizeof(name));
+    if (lstrcmpA(name, "LumadrelFrame") == 0)
+        *reinterpret_cast<bool*>(param) = true;
+    return TRUE;
+}
+
+// A main frame of this test's thread (other test programs share the desktop).
+bool HasFrameWindow() {
+    bool found = false;
+    EnumThreadWindows(GetCurrentThreadId(), NoteFrameWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::string ProgId(const char* extension) {
+    return GetRaw(kFileExts + extension, "Progid").text();
+}
+
+// The product key of the prefix is put aside for the run and brought back at its end.
+class ProductKeyGuard : public ::testing::Environment {
+public:
+    void SetUp() override {
+        CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kBackup);
+        if (RawKeyExists(kCompanyKey)) {
+            ASSERT_TRUE(CRegistry::MoveKey(HKEY_CURRENT_USER, kCompanyKey, HKEY_CURRENT_USER, kBackup));
+        }
+    }
+    void TearDown() override {
+        CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey);
+        if (RawKeyExists(kBackup))
+            CRegistry::MoveKey(HKEY_CURRENT_USER, kBackup, HKEY_CURRENT_USER, kCompanyKey);
+        CRegistry::DeleteEmptyKey(HKEY_CURRENT_USER, "Software\\LumadrelAppTests-Backup");
+    }
+};
+
+const ::testing::Environment* const g_guard = ::testing::AddGlobalTestEnvironment(new ProductKeyGuard);
+
+class EditorAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey);
+        m_resources = LoadLibraryExA(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_TRUE(m_resources) << ProgramPath();
+    }
+    void TearDown() override {
+        if (m_app && m_app->m_pMainWnd)
+            m_app->m_pMainWnd->DestroyWindow();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        m_app.reset();
+        if (m_resources)
+            FreeLibrary(m_resources);
+        CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey);
+    }
+
+    CEditorApp& MakeApp(std::vector<std::string> args) {
+        m_app.reset();
+        m_app.reset(new CEditorApp);
+        m_app->m_resourceModule = m_resources;
+        m_app->m_args = std::move(args);
+        return *m_app;
+    }
+    CMainFrame* Frame() const { return m_app->GetMainFrame(); }
+
+    HMODULE m_resources = nullptr;
+    std::unique_ptr<CEditorApp> m_app;
+};
+
+TEST_F(EditorAppTest, EachSwitchRunsItsActionAndEndsWithoutAWindowOrSaving) {
+    const std::string swatches = CEditorApp::GetModuleFolder() + "\\DefClrSwatches.pal";
+    const struct {
+        std::vector<const char*> run; // switches run before, then the one under test
+        std::function<void()> prepare;
+        std::function<void()> check;
+    } cases[] = {
+        {{"/associatebmp"}, nullptr, [] { EXPECT_EQ("LumadrelFile", ProgId(".bmp")); }},
+        {{"/associatebmp", "/unassociatebmp"}, nullptr, [] { EXPECT_TRUE(GetRaw(kFileExts + ".bmp", "Progid").missing()); }},
+        {{"/associateico"}, nullptr, [] { EXPECT_EQ("LumadrelFile", ProgId(".ico")); }},
+        {{"/associateico", "/unassociateico"}, nullptr, [] { EXPECT_TRUE(GetRaw(kFileExts + ".ico", "Progid").missing()); }},
+        {{"/associatecur"}, nullptr, [] { EXPECT_EQ("LumadrelFile", ProgId(".cur")); }},
+        {{"/associatecur", "/unassociatecur"}, nullptr, [] { EXPECT_TRUE(GetRaw(kFileExts + ".cur", "Progid").missing()); }},
+        {{"/install"}, [] { PutText(kOldRoot + "\\Settings\\InitDirectory", "ImgFiles", "C:\\old"); },
+         [] {
+             EXPECT_EQ("C:\\old", GetRaw(kRoot + "\\Settings\\InitDirectory", "ImgFiles").text());
+             EXPECT_FALSE(RawKeyExists(kOldRoot));
+         }},
+        {{"/uninstall"},
+         [&swatches] {
+             PutText(kRoot + "\\Settings\\InitDirectory", "ImgFiles", "C:\\x");
+             const HANDLE file = CreateFileA(swatches.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+             ASSERT_NE(INVALID_HANDLE_VALUE, file);
+             CloseHandle(file);
+         },
+         [&swatches] {
+             EXPECT_FALSE(RawKeyExists(kRoot));
+             EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(swatches.c_str()));
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.run.back();
+        SCOPED_TRACE(name);
+        CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey);
+        if (c.prepare)
+            c.prepare();
+        for (const char* arg : c.run) {
+            CEditorApp& app = MakeApp({arg});
+            EXPECT_FALSE(app.InitInstance());
+            EXPECT_EQ(1, app.m_commandLineAction);
+            EXPECT_EQ(nullptr, app.m_pMainWnd);
+            EXPECT_FALSE(HasFrameWindow());
+            EXPECT_EQ(0, app.ExitInstance());
+        }
+        c.check();
+        // Nothing of a normal exit was written.
+        EXPECT_FALSE(RawKeyExists(kRoot + "\\Recent File List"));
+        if (name != "/install") {
+            EXPECT_TRUE(GetRaw(kRoot + "\\Settings\\InitDirectory", "PalFiles").missing());
+        }
+    }
+    // Leave the prefix's associations as they were.
+    MakeApp({"/uninstall"}).InitInstance();
+}
+
+TEST_F(EditorAppTest, AnythingElseStartsNormally) {
+    const std::vector<std::vector<std::string>> argLists = {
+        {}, {"/INSTALL"}, {"/associatebmp", "/associatebmp"}, {"/other"}, {"C:\\missing.ico"}};
+    for (const auto& args : argLists) {
+        SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
+        PutText(kOldRoot + "\\Settings", "Marker", "old");
+        CEditorApp& app = MakeApp(args);
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(0, app.m_commandLineAction);
+        ASSERT_TRUE(Frame());
+        EXPECT_TRUE(HasFrameWindow());
+        EXPECT_EQ(Frame()->m_hWnd, GetMainWindow());
+        EXPECT_TRUE(RawKeyExists(kOldRoot)); // no migration
+        EXPECT_TRUE(GetRaw(kFileExts + ".bmp", "Progid").missing());
+        Frame()->DestroyWindow();
+        EXPECT_EQ(nullptr, GetMainWindow());
+    }
+}
+
+std::vector<std::string> MenuTexts(HMENU menu) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[128] = {};
+        GetMenuStringA(menu, i, text, sizeof(text), MF_BYPOSITION);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::vector<UINT> MenuIds(HMENU menu) {
+    std::vector<UINT> ids;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        ids.push_back(GetMenuItemID(menu, i));
+    return ids;
+}
+
+TEST_F(EditorAppTest, StartUpMakesTheMainFrameWithItsMenusAndBars) {
+    CEditorApp& app = MakeApp({});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = Frame();
+    ASSERT_TRUE(frame);
+    char title[64] = {};
+    GetWindowTextA(frame->m_hWnd, title, sizeof(title));
+    EXPECT_STREQ("Quillmere Lumadrel", title);
+    EXPECT_TRUE(GetWindowLongA(frame->m_hWnd, GWL_STYLE) & WS_MAXIMIZE);
+    EXPECT_TRUE(SendMessageA(frame->m_hWnd, WM_GETICON, ICON_SMALL, 0));
+
+    const HMENU menu = GetMenu(frame->m_hWnd);
+    EXPECT_EQ((std::vector<std::string>{"&File", "&View", "C&apture", "&Help"}), MenuTexts(menu));
+    const HMENU file = GetSubMenu(menu, 0);
+    const UINT popup = static_cast<UINT>(-1);
+    EXPECT_EQ((std::vector<UINT>{popup, 57601, 0, 32861, 0, 57605, 0, 57616, 0, 57665}), MenuIds(file));
+    EXPECT_EQ("&New\tCtrl+N", MenuTexts(file)[0]);
+    EXPECT_EQ((std::vector<UINT>{32826, 32827, 32828}), MenuIds(GetSubMenu(file, 0)));
+    EXPECT_EQ((std::vector<UINT>{59392, 59393, 32878, 32879, 0, 32840}), MenuIds(GetSubMenu(menu, 1)));
+    EXPECT_EQ((std::vector<UINT>{32846, 32848, 32847, 32850}), MenuIds(GetSubMenu(menu, 2)));
+    EXPECT_EQ((std::vector<std::string>{"Help &Topics\tF1", "Lumadrel &Shortcuts\tCtrl + K", "Ti&p of the Day...",
+                                        "Quillmere on the &Web", "", "&About Lumadrel..."}),
+              MenuTexts(GetSubMenu(menu, 3)));
+
+    ASSERT_TRUE(app.m_imageFrameMenu);
+    EXPECT_EQ((std::vector<std::string>{"&File", "&Edit", "&View", "C&apture", "&Draw", "&Color", "&Window", "&Help"}),
+              MenuTexts(app.m_imageFrameMenu));
+    EXPECT_EQ("Zoom &Out\tCtrl +  -", MenuTexts(GetSubMenu(app.m_imageFrameMenu, 2))[1]);
+    const HMENU newMenu = LoadMenuA(m_resources, MAKEINTRESOURCEA(IDR_NEWMENU));
+    ASSERT_TRUE(newMenu);
+    EXPECT_EQ((std::vector<std::string>{"New &Bitmap", "New &Icon", "New &Cursor"}), MenuTexts(GetSubMenu(newMenu, 0)));
+    EXPECT_EQ((std::vector<UINT>{32826, 32827, 32828}), MenuIds(GetSubMenu(newMenu, 0)));
+    DestroyMenu(newMenu);
+
+    CStatusBar& status = frame->GetStatusBar();
+    const std::vector<UINT> panes = {0, 32822, 32825, 32823, 32824, 32821, 32820, 32819, 59137, 59138};
+    ASSERT_EQ(static_cast<int>(panes.size()), status.GetCount());
+    for (int i = 0; i < status.GetCount(); ++i)
+        EXPECT_EQ(panes[i], status.GetItemID(i)) << i;
+    // The format pane's width text is wider than the zoom pane's.
+    EXPECT_GT(status.GetPaneWidth(status.CommandToIndex(32824)), status.GetPaneWidth(status.CommandToIndex(32819)));
+    EXPECT_EQ("Ready", status.GetPaneText(0));
+
+    CToolBar& toolbar = frame->GetToolBar();
+    ASSERT_EQ(31, toolbar.GetButtonCount());
+    EXPECT_EQ(57600u, toolbar.GetItemID(0));
+    EXPECT_EQ(0u, toolbar.GetItemID(4));
+    EXPECT_EQ(32838u, toolbar.GetItemID(30));
+    // No image frame: the format, hot-spot and test buttons are hidden, the others shown.
+    auto hidden = [&toolbar](UINT id) { return SendMessageA(toolbar.m_hWnd, TB_ISBUTTONHIDDEN, id, 0) != 0; };
+    for (UINT id : {32831, 32794, 130, 32790, 32791, 32842, 32843, 32836, 32835, 32834, 32772, 32838})
+        EXPECT_TRUE(hidden(id)) << id;
+    for (UINT id : {57600, 57601, 57603, 57607, 57643, 32795, 32833, 32792})
+        EXPECT_FALSE(hidden(id)) << id;
+    EXPECT_EQ(GetParent(toolbar.m_hWnd), frame->GetReBar().m_hWnd);
+}
+
+TEST_F(EditorAppTest, TipsAndPromptsComeFromTheCommandStrings) {
+    MakeApp({});
+    ASSERT_TRUE(m_app->InitInstance());
+    CMainFrame* frame = Frame();
+    const struct {
+        UINT id;
+        const char* tip;
+        const char* prompt;
+    } cases[] = {
+        {57600, "New ( Ctrl + N )", "Create a new image"},
+        {32795, "Zoom int ( Ctrl + + )", "Zoom in"},
+        {130, "Image Formats", "Image formats of the active image"},
+        {32834, "Set Hot Spot ( Ctrl + H )", "Set cursor's hot spot"},
+    };
+    for (const auto& c : cases) {
+        NMTTDISPINFOA info = {};
+        info.hdr.hwndFrom = frame->GetToolBar().m_hWnd;
+        info.hdr.idFrom = c.id;
+        info.hdr.code = TTN_GETDISPINFOA;
+        SendMessageA(frame->m_hWnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_STREQ(c.tip, info.lpszText);
+        SendMessageA(frame->m_hWnd, WM_MENUSELECT, MAKEWPARAM(c.id, MF_STRING), 1);
+        EXPECT_EQ(c.prompt, frame->GetStatusBar().GetPaneText(0));
+    }
+    SendMessageA(frame->m_hWnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_EQ("Ready", frame->GetStatusBar().GetPaneText(0));
+}
+
+TEST_F(EditorAppTest, AcceleratorTableServesTheFrames) {
+    MakeApp({});
+    ASSERT_TRUE(m_app->InitInstance());
+    const HACCEL table = Frame()->m_hAccelTable;
+    ASSERT_TRUE(table);
+    std::vector<ACCEL> entries(CopyAcceleratorTableA(table, nullptr, 0));
+    CopyAcceleratorTableA(table, entries.data(), static_cast<int>(entries.size()));
+    EXPECT_EQ(25u, entries.size());
+    auto command = [&entries](BYTE modifiers, WORD key) {
+        for (const ACCEL& a : entries) {
+            if ((a.fVirt & ~FNOINVERT) == (FVIRTKEY | modifiers) && a.key == key)
+                return static_cast<int>(a.cmd);
+        }
+        return 0;
+    };
+    const struct {
+        BYTE modifiers;
+        WORD key;
+        int command;
+    } cases[] = {
+        {FCONTROL, 'N', 57600}, {FCONTROL, 'O', 57601}, {FCONTROL, 'E', 32861},     {FCONTROL, 'F', 32860},
+        {FCONTROL | FALT, 'D', 32843}, {FCONTROL, 'D', 32791}, {FCONTROL, VK_ADD, 32795},
+        {FCONTROL | FALT, VK_ADD, 32800}, {FCONTROL | FALT, VK_SUBTRACT, 32799}, {FALT, VK_BACK, 57643},
+        {FCONTROL, 'Z', 57643}, {0, VK_F1, 32813}, {FSHIFT, VK_F6, 57681}, {0, VK_INSERT, 32790},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.command, command(c.modifiers, c.key)) << c.key;
+}
+
+TEST_F(EditorAppTest, IdleUpdatesFollowTheFrameState) {
+    MakeApp({});
+    ASSERT_TRUE(m_app->InitInstance());
+    CMainFrame* frame = Frame();
+    const HMENU view = GetSubMenu(GetMenu(frame->m_hWnd), 1);
+    auto state = [view](UINT id) { return GetMenuState(view, id, MF_BYCOMMAND); };
+    frame->UpdateMenuPopup(view);
+    EXPECT_TRUE(state(ID_VIEW_TOOLBAR) & MF_CHECKED);
+    EXPECT_TRUE(state(ID_VIEW_STATUS_BAR) & MF_CHECKED);
+
+    // As a toolbar button reports it.
+    SendMessageA(frame->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_VIEW_TOOLBAR, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(frame->GetToolBar().m_hWnd));
+    EXPECT_FALSE(m_app->IsMainToolbarVisible());
+    EXPECT_FALSE(GetWindowLongA(frame->GetReBar().m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    frame->UpdateMenuPopup(view);
+    EXPECT_FALSE(state(ID_VIEW_TOOLBAR) & MF_CHECKED);
+    m_app->ToggleMainToolbar();
+    EXPECT_TRUE(m_app->IsMainToolbarVisible());
+
+    // Without a child frame: Grid and Close All are off, Exit is on.
+    EXPECT_FALSE(frame->QueryCommand(ID_GRID));
+    EXPECT_FALSE(frame->QueryCommand(ID_CLOSE_ALL));
+    EXPECT_TRUE(frame->QueryCommand(ID_APP_EXIT));
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_FALSE(SendMessageA(frame->GetToolBar().m_hWnd, TB_ISBUTTONENABLED, ID_GRID, 0));
+
+    auto* child = new CMDIChildWnd;
+    ASSERT_TRUE(child->Create("child", WS_OVERLAPPEDWINDOW | WS_VISIBLE, frame, m_app->m_imageFrameMenu));
+    EXPECT_TRUE(frame->QueryCommand(ID_CLOSE_ALL));
+    EXPECT_EQ(m_app->m_imageFrameMenu, GetMenu(frame->m_hWnd));
+    SendMessageA(frame->m_hWnd, WM_COMMAND, ID_CLOSE_ALL, 0);
+    EXPECT_EQ(nullptr, frame->MDIGetActive());
+    EXPECT_FALSE(frame->QueryCommand(ID_CLOSE_ALL));
+}
+
+TEST_F(EditorAppTest, DestroyingTheFrameLeavesTheSharedImageFrameMenuAlone) {
+    MakeApp({});
+    ASSERT_TRUE(m_app->InitInstance());
+    auto* child = new CMDIChildWnd;
+    ASSERT_TRUE(child->Create("child", WS_OVERLAPPEDWINDOW | WS_VISIBLE, Frame(), m_app->m_imageFrameMenu));
+    ASSERT_EQ(m_app->m_imageFrameMenu, GetMenu(Frame()->m_hWnd));
+    Frame()->DestroyWindow();
+    EXPECT_TRUE(IsMenu(m_app->m_imageFrameMenu));
+}
+
+// An image frame stand-in: counts its Smooth runs and may refuse to close.
+class FilterChild : public CMDIChildWnd {
+public:
+    bool OnCmdMsg(UINT id, CCmdUI* ui) override {
+        if (id == ID_SMOOTH)
+            return DispatchCommand(this, ui, &FilterChild::OnSmooth);
+        return CMDIChildWnd::OnCmdMsg(id, ui);
+    }
+    void OnSmooth() { ++m_smoothed; }
+    int m_smoothed = 0;
+    bool m_keepOpen = false;
+
+protected:
+    void OnClose() override {
+        if (!m_keepOpen)
+            CMDIChildWnd::OnClose();
+    }
+};
+
+TEST_F(EditorAppTest, CtrlFRepeatsTheLastFilterInTheActiveImage) {
+    MakeApp({});
+    ASSERT_TRUE(m_app->InitInstance());
+    CMainFrame* frame = Frame();
+    auto* first = new FilterChild;
+    auto* second = new FilterChild;
+    ASSERT_TRUE(first->Create("a", WS_OVERLAPPEDWINDOW | WS_VISIBLE, frame, m_app->m_imageFrameMenu));
+    ASSERT_TRUE(second->Create("b", WS_OVERLAPPEDWINDOW | WS_VISIBLE, frame, m_app->m_imageFrameMenu));
+    BYTE keyboard[256] = {};
+    GetKeyboardState(keyboard);
+    BYTE pressed[256] = {};
+    pressed[VK_CONTROL] = 0x80;
+    pressed[VK_SHIFT] = 0x80;
+    SetKeyboardState(pressed);
+    MSG msg = {second->m_hWnd, WM_KEYDOWN, 'F', 0x00210001, 0, {0, 0}};
+    EXPECT_TRUE(m_app->PreTranslateMessage(&msg)); // no filter yet: taken, nothing runs
+    EXPECT_FALSE(frame->QueryCommand(ID_LAST_FILTER));
+    frame->SetLastFilter(2);
+    EXPECT_TRUE(frame->QueryCommand(ID_LAST_FILTER));
+    first->MDIActivate();
+    EXPECT_TRUE(m_app->PreTranslateMessage(&msg));
+    SetKeyboardState(keyboard);
+    EXPECT_EQ(1, first->m_smoothed);
+    EXPECT_EQ(0, second->m_smoothed);
+    frame->SetLastFilter(3); // Blur: the active frame does not have it
+    EXPECT_FALSE(frame->QueryCommand(ID_LAST_FILTER));
+}
+
+TEST_F(EditorAppTest, AChildThatStaysOpenKeepsTheMainFrameOpen) {
+    MakeApp({});
+    ASSERT_TRUE(m_app->InitInstance());
+    CMainFrame* frame = Frame();
+    auto* keep = new FilterChild;
+    auto* other = new FilterChild;
+    ASSERT_TRUE(keep->Create("keep", WS_OVERLAPPEDWINDOW | WS_VISIBLE, frame, m_app->m_imageFrameMenu));
+    ASSERT_TRUE(other->Create("other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, frame, m_app->m_imageFrameMenu));
+    keep->m_keepOpen = true;
+    const HWND keepWindow = keep->m_hWnd;
+    SendMessageA(frame->m_hWnd, WM_CLOSE, 0, 0);
+    ASSERT_EQ(frame, m_app->m_pMainWnd);
+    EXPECT_EQ(keep, frame->MDIGetActive());
+    EXPECT_TRUE(IsWindow(keepWindow));
+    keep->m_keepOpen = false;
+    SendMessageA(frame->m_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(nullptr, m_app->m_pMainWnd);
+    EXPECT_FALSE(IsWindow(keepWindow));
+}
+
+TEST_F(EditorAppTest, RecentFilesAndFoldersAreReadAtStartAndWrittenAtExit) {
+    PutText(kRoot + "\\Recent File List", "File1", "C:\\x.ico");
+    PutText(kRoot + "\\Settings\\InitDirectory", "ImgFiles", "C:\\images\\a.ico");
+    MakeApp({});
+    ASSERT_TRUE(m_app->InitInstance());
+    ASSERT_TRUE(m_app->GetRecentFileList());
+    EXPECT_EQ(10, m_app->GetRecentFileList()->GetSize());
+    EXPECT_EQ("C:\\x.ico", (*m_app->GetRecentFileList())[0]);
+    EXPECT_EQ("C:\\images\\a.ico", m_app->GetInitDirectories().m_imageFolder);
+    m_app->AddToRecentFileList("C:\\y.bmp");
+    CInitDirSettings folders = m_app->GetInitDirectories();
+    folders.m_paletteFolder = "C:\\pal\\b.pal";
+    m_app->SetInitDirectories(folders);
+    RegDeleteTreeA(HKEY_CURRENT_USER, (kRoot + "\\Settings\\InitDirectory").c_str());
+
+    // Closing the main window ends the run.
+    SendMessageA(Frame()->m_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(nullptr, m_app->m_pMainWnd);
+    EXPECT_EQ(0, m_app->ExitInstance());
+    EXPECT_EQ("C:\\y.bmp", GetRaw(kRoot + "\\Recent File List", "File1").text());
+    EXPECT_EQ("C:\\x.ico", GetRaw(kRoot + "\\Recent File List", "File2").text());
+    EXPECT_TRUE(GetRaw(kRoot + "\\Recent File List", "File3").missing());
+    EXPECT_EQ("C:\\pal\\b.pal", GetRaw(kRoot + "\\Settings\\InitDirectory", "PalFiles").text());
+}
+
+TEST_F(EditorAppTest, LazySettingsAreReadOnceAndNoticesOneToThreeAreCached) {
+    CEditorApp& app = MakeApp({});
+    CSettingsStore::SaveWarningFlag(1, 0);
+    CSettingsStore::SaveWarningFlag(4, 0);
+    EXPECT_FALSE(app.ShouldShowNotice(1));
+    EXPECT_FALSE(app.ShouldShowNotice(4));
+    CSettingsStore::SaveWarningFlag(1, 1);
+    CSettingsStore::SaveWarningFlag(4, 1);
+    EXPECT_FALSE(app.ShouldShowNotice(1)); // cached
+    EXPECT_TRUE(app.ShouldShowNotice(4));  // read on every call
+    EXPECT_TRUE(app.ShouldShowNotice(2));  // default: show
+    app.SetNoticeFlag(2, 0);
+    EXPECT_FALSE(app.ShouldShowNotice(2));
+
+    CFixRegionSettings region;
+    region.m_width = 77;
+    CSettingsStore::SaveFixRegion(region);
+    EXPECT_EQ(77, app.GetFixedRegionSize().m_width);
+    region.m_width = 90;
+    CSettingsStore::SaveFixRegion(region);
+    EXPECT_EQ(77, app.GetFixedRegionSize().m_width);
+}
+
+TEST_F(EditorAppTest, BarLayoutStopsAtANullEntryWithoutWriting) {
+    CEditorApp& app = MakeApp({});
+    EXPECT_FALSE(app.SetBarLayout(nullptr));
+    ToolWindowStateList list;
+    list.emplace_back(new CToolWindowState);
+    list[0]->m_name = "DrawToolsBox";
+    list.emplace_back(nullptr);
+    EXPECT_FALSE(app.SetBarLayout(&list));
+    EXPECT_EQ(1u, app.GetBarLayout()->size());
+    EXPECT_FALSE(RawKeyExists(kRoot + "\\Settings\\ToolBars"));
+    list.pop_back();
+    list.emplace_back(new CToolWindowState);
+    list[1]->m_name = "ColorBox";
+    EXPECT_TRUE(app.SetBarLayout(&list));
+    ToolWindowStateList stored;
+    CSettingsStore::LoadToolBars(stored);
+    EXPECT_EQ(2u, stored.size());
+}
+
+TEST(EditorAppServicesTest, DepthNamesUntitledNumbersAndSharedIds) {
+    const struct {
+        int bits;
+        const char* name;
+    } names[] = {{1, "2 Colors"}, {4, "16 Colors"}, {8, "256 Colors"}, {24, "True Colors"},
+                 {32, "Windows XP"}, {16, ""},      {0, ""}};
+    for (const auto& n : names)
+        EXPECT_EQ(n.name, CEditorApp::GetColorDepthName(n.bits)) << n.bits;
+    const int first = CEditorApp::NextUntitledNumber();
+    EXPECT_EQ(first + 1, CEditorApp::NextUntitledNumber());
+    CEditorApp app;
+    EXPECT_EQ(nullptr, app.GetSharedBrush(159));
+    EXPECT_EQ(nullptr, app.GetDrawToolsWnd());
+    EXPECT_EQ(0u, app.GetColorBoxColor());
+}
+
+// The real program: a switch ends it at once with its action done.
+TEST_F(EditorAppTest, ProgramRunsASwitchAndEnds) {
+    for (const char* arg : {"/associateico", "/unassociateico"}) {
+        std::string command = "\"" + ProgramPath() + "\" " + arg;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process = {};
+        ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &process));
+        const DWORD waited = WaitForSingleObject(process.hProcess, 60000);
+        if (waited != WAIT_OBJECT_0)
+            TerminateProcess(process.hProcess, 1);
+        DWORD code = 1;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        ASSERT_EQ(WAIT_OBJECT_0, waited) << arg;
+        EXPECT_EQ(0u, code) << arg;
+        if (std::string(arg) == "/associateico")
+            EXPECT_EQ("LumadrelFile", ProgId(".ico"));
+        else
+            EXPECT_TRUE(GetRaw(kFileExts + ".ico", "Progid").missing());
+    }
+}
+
+} // namespace
