@@ -74,11 +74,11 @@ void CGeneralSettings::Load(const BYTE* data) {
     m_associateCur = data[18];
 }
 
-void ClearImageFormatList(ImageFormatList& list) {
+void ClearImageFormatList(FormatSpecList& list) {
     list.clear();
 }
 
-void CopyImageFormatList(ImageFormatList& target, const ImageFormatList& source) {
+void CopyImageFormatList(FormatSpecList& target, const FormatSpecList& source) {
     if (&target == &source)
         return;
     ClearImageFormatList(target);

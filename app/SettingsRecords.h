@@ -35,11 +35,11 @@ struct ImageFormatSpec {
 };
 
 // Owns its entries; an entry may be null.
-using ImageFormatList = std::vector<std::unique_ptr<ImageFormatSpec>>;
+using FormatSpecList = std::vector<std::unique_ptr<ImageFormatSpec>>;
 
-void ClearImageFormatList(ImageFormatList& list);
+void ClearImageFormatList(FormatSpecList& list);
 // Clears the target, then appends a copy of every non-null entry of the source in order.
-void CopyImageFormatList(ImageFormatList& target, const ImageFormatList& source);
+void CopyImageFormatList(FormatSpecList& target, const FormatSpecList& source);
 
 // The choices of a new-image dialog (defaults per image type) or of the new-format dialog.
 class CNewImageSettings {
@@ -61,7 +61,7 @@ public:
     int m_customHeight = 32;
     BYTE m_square = 1;
     BYTE m_imageSource = 0;  // 0 new, 1 file, 2 current image, 3 clipboard, 4 capture
-    ImageFormatList m_formats;
+    FormatSpecList m_formats;
     std::string m_sourceFile;
 };
 
