@@ -2,8 +2,10 @@
 
 #include "controls/ContainerControl.h"
 #include "controls/PanelControl.h"
+#include "controls/PickClrSliderControl.h"
 #include "controls/XBrushControl.h"
 #include "controls/XButtonControl.h"
+#include "controls/XSliderControl.h"
 
 #include <new>
 
@@ -48,6 +50,8 @@ const ClassEntry kControlClasses[] = {
     {RegisterRollOverButtonControlClass, UnregisterRollOverButtonControlClass},
     {RegisterToolsControlClass, UnregisterToolsControlClass},
     {RegisterImageControlClass, UnregisterImageControlClass},
+    {RegisterXSliderControlClass, UnregisterXSliderControlClass},
+    {RegisterPickClrSliderControlClass, UnregisterPickClrSliderControlClass},
 };
 
 } // namespace
