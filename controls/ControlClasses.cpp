@@ -5,6 +5,7 @@
 #include "controls/PickClrSliderControl.h"
 #include "controls/XBrushControl.h"
 #include "controls/XButtonControl.h"
+#include "controls/XPickBrushControl.h"
 #include "controls/XSliderControl.h"
 
 #include <new>
@@ -52,6 +53,7 @@ const ClassEntry kControlClasses[] = {
     {RegisterImageControlClass, UnregisterImageControlClass},
     {RegisterXSliderControlClass, UnregisterXSliderControlClass},
     {RegisterPickClrSliderControlClass, UnregisterPickClrSliderControlClass},
+    {RegisterXPickBrushControlClass, UnregisterXPickBrushControlClass},
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tests/controls/ControlTestWindows.h"
 #include "tests/image/GdiTracker.h"
 
+#include "app/EditorApp.h"
 #include "controls/CompositeSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,25 @@ protected:
     HWND m_track = nullptr;
     HWND m_edit = nullptr;
 };
+
+TEST(SliderLayout, DefaultsFollowTheWindows95FlagAndLeaveNoFieldUnset) {
+    const CSliderLayout plain;
+    EXPECT_TRUE(EqualRect(&plain.m_trackbarRect, std::initializer_list<RECT>{{10, 2, 84, 20}}.begin()));
+    EXPECT_TRUE(EqualRect(&plain.m_editRect, std::initializer_list<RECT>{{80, 0, 106, 18}}.begin()));
+    EXPECT_EQ(plain.m_captionBitmap, -1); // no caption button unless the caller names one
+    EXPECT_EQ(plain.m_captionImageCount, 0);
+    EXPECT_EQ(plain.m_rangeMax, 255);
+    EXPECT_EQ(plain.m_extraEditStyle, static_cast<DWORD>(ES_RIGHT));
+    CEditorApp app;
+    app.m_isWindows95 = 1;
+    if (GetEditorApp() != &app)
+        GTEST_SKIP() << "another application object exists";
+    const CSliderLayout narrow;
+    EXPECT_TRUE(EqualRect(&narrow.m_trackbarRect, std::initializer_list<RECT>{{10, 2, 72, 20}}.begin()));
+    EXPECT_TRUE(EqualRect(&narrow.m_editRect, std::initializer_list<RECT>{{68, 0, 106, 18}}.begin()));
+    EXPECT_TRUE(EqualRect(&narrow.m_decorationRect2, std::initializer_list<RECT>{{15, 0, 68, 4}}.begin()));
+    EXPECT_TRUE(EqualRect(&narrow.m_decorationRect3, std::initializer_list<RECT>{{10, 17, 68, 20}}.begin()));
+}
 
 TEST_F(SliderTest, CreationBindsTheChildrenShowsThePositionAndTellsTheParent) {
     const HWND slider = MakeSlider(-100, 100, 42, fixtures::kStaticCaption);
