@@ -6,7 +6,7 @@
 
 // Where a swatch goes and what it stands for (0 plain colour, 1 screen colour, 2 inverse colour).
 class CColorSwatchLayout {
-public:
+  public:
     CColorSwatchLayout() : m_itemRect{0, 0, 0, 0}, m_markRect{0, 0, 0, 0}, m_kind(0) {}
 
     RECT m_itemRect; // empty: the swatch stays where it is
@@ -18,7 +18,7 @@ public:
 void BuildColorSwatchItem(CXBrushItem* item, const CColorSwatchLayout* layout);
 
 class CPaletteCellLayout {
-public:
+  public:
     CPaletteCellLayout() : m_childId(0), m_borderWidth(0), m_cellSize{12, 12}, m_swatchSize{11, 11} {}
 
     int32_t m_childId;
@@ -31,7 +31,7 @@ public:
 void BuildPaletteGridItem(CXBrushItem* item, const CPaletteCellLayout* layout);
 
 class CPaletteGridLayout {
-public:
+  public:
     CPaletteGridLayout() : m_rect{0, 0, 103, 51} {}
     ~CPaletteGridLayout();
     CPaletteGridLayout(const CPaletteGridLayout&) = delete;

@@ -9,8 +9,7 @@
 namespace {
 
 bool IsStandardClass(const std::string& name) {
-    return name == "Static" || name == "Edit" || name == "Button" || name == "ComboBox" ||
-           name == "msctls_trackbar32";
+    return name == "Static" || name == "Edit" || name == "Button" || name == "ComboBox" || name == "msctls_trackbar32";
 }
 
 } // namespace

@@ -28,7 +28,7 @@ const char* const kChildClasses[kChildCount] = {
 const char* const kModelNames[] = {"RGB", "HSB"};
 
 class CPickClrSliderControlData : public CControlRecord {
-public:
+  public:
     explicit CPickClrSliderControlData(CPickClrSliderItem* item) : CControlRecord(item) {}
     ~CPickClrSliderControlData() override {
         for (HFONT& font : m_fonts)
@@ -199,8 +199,7 @@ LRESULT SetModel(HWND window, int model, bool select) {
         if (model == 1) {
             if (red && green && blue) {
                 int h = 0, s = 0, b = 0;
-                RgbToHsb(RGB(SliderValue(red) & 0xFF, SliderValue(green) & 0xFF, SliderValue(blue) & 0xFF), &h, &s,
-                         &b);
+                RgbToHsb(RGB(SliderValue(red) & 0xFF, SliderValue(green) & 0xFF, SliderValue(blue) & 0xFF), &h, &s, &b);
                 SetSlider(hue, h & 0xFFFF, false);
                 SetSlider(saturation, s & 0xFFFF, false);
                 SetSlider(brightness, b & 0xFFFF, false);
@@ -392,7 +391,8 @@ LRESULT EditorMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         EndPaint(window, &paint);
         return 0;
     }
-    case WM_NOTIFY: return OnNotify(window, reinterpret_cast<const NMHDR*>(lParam));
+    case WM_NOTIFY:
+        return OnNotify(window, reinterpret_cast<const NMHDR*>(lParam));
     case WM_COMMAND: {
         const CPickClrSliderControlData* data = EditorData(window);
         if (!data)
@@ -408,7 +408,8 @@ LRESULT EditorMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    case PCSM_SETCOLOR: return SetColor(window, static_cast<COLORREF>(lParam), false, true) ? 1 : 0;
+    case PCSM_SETCOLOR:
+        return SetColor(window, static_cast<COLORREF>(lParam), false, true) ? 1 : 0;
     case PCSM_GETCOLOR: {
         COLORREF color = 0;
         return GetColor(window, &color) ? static_cast<LRESULT>(color) : 0;
@@ -478,7 +479,8 @@ LRESULT EditorMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             EnableWindow(edit, lParam != 0);
         return 1;
     }
-    default: return DefControlProc(window, message, wParam, lParam, &MakeEditorRecord);
+    default:
+        return DefControlProc(window, message, wParam, lParam, &MakeEditorRecord);
     }
 }
 
@@ -525,12 +527,24 @@ COLORREF HsbToRgb(int hue, int saturation, int brightness) {
         const double f = x - i, ss = s / 255, vv = v / 255;
         const double p = (1 - ss) * vv, q = (1 - ss * f) * vv, t = (1 - (1 - f) * ss) * vv;
         switch (i) {
-        case 0: red = vv, green = t, blue = p; break;
-        case 1: red = q, green = vv, blue = p; break;
-        case 2: red = p, green = vv, blue = t; break;
-        case 3: red = p, green = q, blue = vv; break;
-        case 4: red = t, green = p, blue = vv; break;
-        default: red = vv, green = p, blue = q; break;
+        case 0:
+            red = vv, green = t, blue = p;
+            break;
+        case 1:
+            red = q, green = vv, blue = p;
+            break;
+        case 2:
+            red = p, green = vv, blue = t;
+            break;
+        case 3:
+            red = p, green = q, blue = vv;
+            break;
+        case 4:
+            red = t, green = p, blue = vv;
+            break;
+        default:
+            red = vv, green = p, blue = q;
+            break;
         }
         red *= 255, green *= 255, blue *= 255;
     }

@@ -5,16 +5,16 @@
 
 #include "controls/ControlCore.h"
 
-constexpr UINT PCSM_SETCOLOR = WM_USER + 2;       // lParam: COLORREF
+constexpr UINT PCSM_SETCOLOR = WM_USER + 2; // lParam: COLORREF
 constexpr UINT PCSM_GETCOLOR = WM_USER + 3;
-constexpr UINT PCSM_SETOPACITY = WM_USER + 6;     // lParam: opacity; reported back to the parent
-constexpr UINT PCSM_GETOPACITY = WM_USER + 7;     // 255 without an opacity slider
-constexpr UINT PCSM_SETHEXDISPLAY = WM_USER + 8;  // lParam: flag
+constexpr UINT PCSM_SETOPACITY = WM_USER + 6;    // lParam: opacity; reported back to the parent
+constexpr UINT PCSM_GETOPACITY = WM_USER + 7;    // 255 without an opacity slider
+constexpr UINT PCSM_SETHEXDISPLAY = WM_USER + 8; // lParam: flag
 constexpr UINT PCSM_GETHEXDISPLAY = WM_USER + 9;
-constexpr UINT PCSM_SHOWOPACITY = WM_USER + 10;   // lParam: flag
+constexpr UINT PCSM_SHOWOPACITY = WM_USER + 10; // lParam: flag
 constexpr UINT PCSM_ISOPACITYSHOWN = WM_USER + 11;
-constexpr UINT PCSM_ISEDITING = WM_USER + 12;     // 1 while the user types in one of the edit boxes
-constexpr UINT PCSM_ENABLE = WM_USER + 13;        // lParam: enable, wParam: non-zero only the opacity slider
+constexpr UINT PCSM_ISEDITING = WM_USER + 12; // 1 while the user types in one of the edit boxes
+constexpr UINT PCSM_ENABLE = WM_USER + 13;    // lParam: enable, wParam: non-zero only the opacity slider
 
 constexpr int PCSN_COLORCHANGED = -1061;
 constexpr int PCSN_OPACITYCHANGED = -1062;

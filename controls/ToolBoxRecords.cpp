@@ -35,8 +35,8 @@ void CByteBuffer::Assign(const void* bytes, uint32_t length) {
 CDrawToolsBoxLayout::CDrawToolsBoxLayout()
     : m_box{0, 0, 112, 212}, m_toolGroup{1, 1, 111, 110}, m_separator{4, 110, 108, 112},
       m_brushShapeGroup{2, 120, 110, 198}, m_backgroundModeGroup{2, 120, 110, 198}, m_rectStyleGroup{2, 120, 110, 136},
-      m_ellipseStyleGroup{2, 120, 110, 136}, m_roundRectStyleGroup{2, 120, 110, 136},
-      m_lineWidthGroup{2, 136, 110, 210} {}
+      m_ellipseStyleGroup{2, 120, 110, 136}, m_roundRectStyleGroup{2, 120, 110, 136}, m_lineWidthGroup{2, 136, 110,
+                                                                                                       210} {}
 
 CColorBoxParams::CColorBoxParams()
     : m_screenBrush(NewLogBrush(RGB(255, 255, 255), BS_SOLID, 0).release()),

@@ -9,7 +9,7 @@
 
 // A block of bytes from malloc, owned.
 class CByteBuffer {
-public:
+  public:
     CByteBuffer() : m_data(nullptr), m_length(0) {}
     ~CByteBuffer() { Free(); }
     CByteBuffer(const CByteBuffer&) = delete;
@@ -36,12 +36,12 @@ struct ColorBoxMenuEntry {
 };
 
 class CDrawToolsBoxLayout {
-public:
+  public:
     CDrawToolsBoxLayout();
     ~CDrawToolsBoxLayout() {}
 
-    RECT m_box;               // in the box's parent
-    RECT m_toolGroup;         // the rest in the box
+    RECT m_box;       // in the box's parent
+    RECT m_toolGroup; // the rest in the box
     RECT m_separator;
     RECT m_brushShapeGroup;
     RECT m_backgroundModeGroup;
@@ -52,7 +52,7 @@ public:
 };
 
 class CColorBoxParams {
-public:
+  public:
     CColorBoxParams();
     ~CColorBoxParams();
     CColorBoxParams(const CColorBoxParams&) = delete;
@@ -68,12 +68,12 @@ public:
     RECT m_commandRow;        // in the box, unless said otherwise
     RECT m_paletteGrid;
     RECT m_swatchContainer;
-    RECT m_foreSwatch;        // in the swatch container
-    RECT m_backSwatch;        // in the swatch container
+    RECT m_foreSwatch; // in the swatch container
+    RECT m_backSwatch; // in the swatch container
     RECT m_verticalSeparator;
     RECT m_screenSwatchContainer;
-    RECT m_screenSwatch;      // in the screen-swatch container
-    RECT m_inverseSwatch;     // in the screen-swatch container
+    RECT m_screenSwatch;  // in the screen-swatch container
+    RECT m_inverseSwatch; // in the screen-swatch container
     RECT m_horizontalSeparator;
     RECT m_colorEditor;
     CByteBuffer m_menuEntries;

@@ -18,7 +18,7 @@
 namespace {
 
 class CXPickBrushControlData : public CControlRecord {
-public:
+  public:
     explicit CXPickBrushControlData(CXPickBrushItem* item) : CControlRecord(item) {
         GetDefaultColors(24, &m_swatchColors);
     }
@@ -52,16 +52,12 @@ CControlRecord* MakeBoxRecord(const CControlItem* item) {
     return record;
 }
 
-CXPickBrushControlData* BoxData(HWND window) {
-    return dynamic_cast<CXPickBrushControlData*>(GetControlRecord(window));
-}
+CXPickBrushControlData* BoxData(HWND window) { return dynamic_cast<CXPickBrushControlData*>(GetControlRecord(window)); }
 
 CBrushSpec* BrushOf(HWND swatch) {
     return swatch ? reinterpret_cast<CBrushSpec*>(SendMessageA(swatch, XBRM_GETBRUSH, 0, 0)) : nullptr;
 }
-COLORREF ColorOf(HWND swatch) {
-    return swatch ? static_cast<COLORREF>(SendMessageA(swatch, XBRM_GETCOLOR, 0, 0)) : 0;
-}
+COLORREF ColorOf(HWND swatch) { return swatch ? static_cast<COLORREF>(SendMessageA(swatch, XBRM_GETCOLOR, 0, 0)) : 0; }
 void GiveColor(HWND swatch, COLORREF color, bool notify) {
     if (swatch)
         SendMessageA(swatch, XBRM_SETCOLOR, notify ? 1 : 0, static_cast<LPARAM>(color));
@@ -70,10 +66,14 @@ bool IsSwatchWindow(HWND window) { return window && GetWindowClassName(window) =
 
 int PaletteSize(int bitCount) {
     switch (bitCount) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return -1;
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return -1;
     }
 }
 
@@ -683,7 +683,8 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
             SendMessageA(sender, XBRM_SETTEXTFLAGS, own && data->m_bitCount == 32 ? 1 : 0, hex);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return 1;
 }
@@ -693,14 +694,20 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
 bool CommandEnabled(HWND window, int id) {
     const CXPickBrushControlData* data = BoxData(window);
     switch (id) {
-    case kCmdLoadPalette: return SendMessageA(window, XPBM_CANLOADPALETTE, 0, 0) != 0;
+    case kCmdLoadPalette:
+        return SendMessageA(window, XPBM_CANLOADPALETTE, 0, 0) != 0;
     case kCmdSavePalette:
     case kCmdRestorePalette:
-    case kCmdPaletteOptions: return data && data->m_grid;
-    case kCmdNewSwatch: return CanAddSwatch(data);
-    case kCmdDeleteSwatch: return CanDeleteSwatch(data);
-    case kCmdModifyColor: return CanModify(window, true);
-    default: return false;
+    case kCmdPaletteOptions:
+        return data && data->m_grid;
+    case kCmdNewSwatch:
+        return CanAddSwatch(data);
+    case kCmdDeleteSwatch:
+        return CanDeleteSwatch(data);
+    case kCmdModifyColor:
+        return CanModify(window, true);
+    default:
+        return false;
     }
 }
 
@@ -859,9 +866,12 @@ LRESULT PaletteFileMessage(HWND window, UINT message, LPARAM lParam) {
             return 1;
         return WritePaletteFile(path, &colors, PaletteFileRiff);
     }
-    case XPBM_READSWATCHES: return data ? ReadPaletteFile(path, &data->m_swatchColors) : 1;
-    case XPBM_WRITESWATCHES: return data ? WritePaletteFile(path, &data->m_swatchColors, PaletteFileOwn) : 1;
-    default: return 0;
+    case XPBM_READSWATCHES:
+        return data ? ReadPaletteFile(path, &data->m_swatchColors) : 1;
+    case XPBM_WRITESWATCHES:
+        return data ? WritePaletteFile(path, &data->m_swatchColors, PaletteFileOwn) : 1;
+    default:
+        return 0;
     }
 }
 
@@ -896,7 +906,8 @@ LRESULT BoxMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (const HCURSOR cursor = GetControlCursor(window))
             SetCursor(cursor);
         return 0;
-    case WM_NOTIFY: return OnNotify(window, reinterpret_cast<const NMHDR*>(lParam));
+    case WM_NOTIFY:
+        return OnNotify(window, reinterpret_cast<const NMHDR*>(lParam));
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         if (data && id >= kCmdLoadPalette && id <= kCmdModifyColor)
@@ -909,14 +920,22 @@ LRESULT BoxMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         ShowPopupMenu(window, point);
         return 0;
     }
-    case XPBM_SETSCREENBRUSH: return SetSpecialBrush(window, reinterpret_cast<CBrushSpec*>(lParam), 1);
-    case XPBM_SETINVERSEBRUSH: return SetSpecialBrush(window, reinterpret_cast<CBrushSpec*>(lParam), 2);
-    case XPBM_GETSCREENBRUSH: return reinterpret_cast<LRESULT>(data ? BrushOf(data->m_screen) : nullptr);
-    case XPBM_GETINVERSEBRUSH: return reinterpret_cast<LRESULT>(data ? BrushOf(data->m_inverse) : nullptr);
-    case XPBM_SETFOREBRUSH: return SetBrushOf(window, reinterpret_cast<const CBrushSpec*>(lParam), false);
-    case XPBM_SETBACKBRUSH: return SetBrushOf(window, reinterpret_cast<const CBrushSpec*>(lParam), true);
-    case XPBM_GETFOREBRUSH: return reinterpret_cast<LRESULT>(data ? BrushOf(data->m_fore) : nullptr);
-    case XPBM_GETBACKBRUSH: return reinterpret_cast<LRESULT>(data ? BrushOf(data->m_back) : nullptr);
+    case XPBM_SETSCREENBRUSH:
+        return SetSpecialBrush(window, reinterpret_cast<CBrushSpec*>(lParam), 1);
+    case XPBM_SETINVERSEBRUSH:
+        return SetSpecialBrush(window, reinterpret_cast<CBrushSpec*>(lParam), 2);
+    case XPBM_GETSCREENBRUSH:
+        return reinterpret_cast<LRESULT>(data ? BrushOf(data->m_screen) : nullptr);
+    case XPBM_GETINVERSEBRUSH:
+        return reinterpret_cast<LRESULT>(data ? BrushOf(data->m_inverse) : nullptr);
+    case XPBM_SETFOREBRUSH:
+        return SetBrushOf(window, reinterpret_cast<const CBrushSpec*>(lParam), false);
+    case XPBM_SETBACKBRUSH:
+        return SetBrushOf(window, reinterpret_cast<const CBrushSpec*>(lParam), true);
+    case XPBM_GETFOREBRUSH:
+        return reinterpret_cast<LRESULT>(data ? BrushOf(data->m_fore) : nullptr);
+    case XPBM_GETBACKBRUSH:
+        return reinterpret_cast<LRESULT>(data ? BrushOf(data->m_back) : nullptr);
     case XPBM_SETPALETTEBRUSHES:
         return SetPaletteBrushes(window, reinterpret_cast<BrushSpecList*>(lParam)) ? 1 : 0;
     case XPBM_GETPALETTEBRUSHES: {
@@ -925,21 +944,29 @@ LRESULT BoxMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         return reinterpret_cast<LRESULT>(&data->Item()->m_swatches);
     }
-    case XPBM_SETPALETTECOLORS: return SetPaletteColors(window, reinterpret_cast<ColorList*>(lParam)) ? 1 : 0;
-    case XPBM_GETPALETTECOLORS: return GetPaletteColors(window, reinterpret_cast<ColorList*>(lParam)) ? 1 : 0;
-    case XPBM_ADDSWATCHES: return AddSwatches(window, reinterpret_cast<const ColorList*>(lParam)) ? 1 : 0;
+    case XPBM_SETPALETTECOLORS:
+        return SetPaletteColors(window, reinterpret_cast<ColorList*>(lParam)) ? 1 : 0;
+    case XPBM_GETPALETTECOLORS:
+        return GetPaletteColors(window, reinterpret_cast<ColorList*>(lParam)) ? 1 : 0;
+    case XPBM_ADDSWATCHES:
+        return AddSwatches(window, reinterpret_cast<const ColorList*>(lParam)) ? 1 : 0;
     case XPBM_ADDSWATCH: {
         const ColorList one{static_cast<COLORREF>(lParam)};
         return AddSwatches(window, &one) ? 1 : 0;
     }
-    case XPBM_CANADDSWATCH: return CanAddSwatch(data) ? 1 : 0;
-    case XPBM_DELETESWATCH: return DeleteSwatch(window) ? 1 : 0;
-    case XPBM_CANDELETESWATCH: return CanDeleteSwatch(data) ? 1 : 0;
-    case XPBM_CANMODIFYCOLOR: return CanModify(window, true) ? 1 : 0;
+    case XPBM_CANADDSWATCH:
+        return CanAddSwatch(data) ? 1 : 0;
+    case XPBM_DELETESWATCH:
+        return DeleteSwatch(window) ? 1 : 0;
+    case XPBM_CANDELETESWATCH:
+        return CanDeleteSwatch(data) ? 1 : 0;
+    case XPBM_CANMODIFYCOLOR:
+        return CanModify(window, true) ? 1 : 0;
     case XPBM_LOADPALETTE:
     case XPBM_SAVEPALETTE:
     case XPBM_READSWATCHES:
-    case XPBM_WRITESWATCHES: return PaletteFileMessage(window, message, lParam);
+    case XPBM_WRITESWATCHES:
+        return PaletteFileMessage(window, message, lParam);
     case XPBM_CANLOADPALETTE:
         if (!data || !data->m_grid)
             return 0;
@@ -949,8 +976,10 @@ LRESULT BoxMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                                     : data->Item()->m_lowDepthChangeableWithoutScreen;
     case XPBM_CANSAVEPALETTE:
     case XPBM_CANRESTOREPALETTE:
-    case XPBM_CANSETPALETTEOPTIONS: return data && data->m_grid ? 1 : 0;
-    case XPBM_RESTOREPALETTE: return RestorePalette(window) ? 1 : 0;
+    case XPBM_CANSETPALETTEOPTIONS:
+        return data && data->m_grid ? 1 : 0;
+    case XPBM_RESTOREPALETTE:
+        return RestorePalette(window) ? 1 : 0;
     case XPBM_SETPALETTEOPTIONS: {
         const auto* settings = reinterpret_cast<const CPaletteSettings*>(wParam);
         if (!settings || !data || !data->Item()->m_paletteSettings)
@@ -958,11 +987,14 @@ LRESULT BoxMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         data->Item()->m_paletteSettings->CopyFrom(*settings);
         return 1;
     }
-    case XPBM_GETPALETTEOPTIONS: return reinterpret_cast<LRESULT>(data ? data->Item()->m_paletteSettings : nullptr);
-    case XPBM_GETACTIVESWATCH: return reinterpret_cast<LRESULT>(data && data->m_grid ? data->Active() : nullptr);
+    case XPBM_GETPALETTEOPTIONS:
+        return reinterpret_cast<LRESULT>(data ? data->Item()->m_paletteSettings : nullptr);
+    case XPBM_GETACTIVESWATCH:
+        return reinterpret_cast<LRESULT>(data && data->m_grid ? data->Active() : nullptr);
     case XPBM_SETOPACITY:
         return data && data->m_editor ? SendMessageA(data->m_editor, PCSM_SETOPACITY, 0, lParam) : 0;
-    case XPBM_GETOPACITY: return GetOpacity(window);
+    case XPBM_GETOPACITY:
+        return GetOpacity(window);
     case XPBM_SETBITCOUNT: {
         if (!data)
             return 0;
@@ -973,16 +1005,21 @@ LRESULT BoxMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 1;
     }
-    case XPBM_GETBITCOUNT: return data ? data->m_bitCount : 1;
-    case XPBM_ISEDITING: return data && data->m_editor ? SendMessageA(data->m_editor, PCSM_ISEDITING, 0, 0) : 0;
-    case XPBM_ENABLESCREENCOLORS: return EnableScreenColors(window, lParam != 0) ? 1 : 0;
+    case XPBM_GETBITCOUNT:
+        return data ? data->m_bitCount : 1;
+    case XPBM_ISEDITING:
+        return data && data->m_editor ? SendMessageA(data->m_editor, PCSM_ISEDITING, 0, 0) : 0;
+    case XPBM_ENABLESCREENCOLORS:
+        return EnableScreenColors(window, lParam != 0) ? 1 : 0;
     case WM_NCHITTEST:
     case WM_MOUSEMOVE:
     case WM_MOUSELEAVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP: return DefWindowProcA(window, message, wParam, lParam);
-    default: return DefControlProc(window, message, wParam, lParam, &MakeBoxRecord);
+    case WM_RBUTTONUP:
+        return DefWindowProcA(window, message, wParam, lParam);
+    default:
+        return DefControlProc(window, message, wParam, lParam, &MakeBoxRecord);
     }
 }
 

@@ -15,7 +15,7 @@ constexpr DWORD kTooltipMs = 500;
 constexpr int kEditTextLimit = 4;
 
 class CXSliderControlData : public CControlRecord {
-public:
+  public:
     explicit CXSliderControlData(CContainerItem* item) : CControlRecord(item) {}
     ~CXSliderControlData() override {
         if (m_captionFont)
@@ -52,9 +52,7 @@ CControlRecord* MakeSliderRecord(const CControlItem* item) {
     return record;
 }
 
-CXSliderControlData* SliderData(HWND window) {
-    return dynamic_cast<CXSliderControlData*>(GetControlRecord(window));
-}
+CXSliderControlData* SliderData(HWND window) { return dynamic_cast<CXSliderControlData*>(GetControlRecord(window)); }
 
 // The trackbar's position clamped into its range; the parent hears of it while notifying is on.
 int SetPosition(HWND window, int value) {
@@ -273,7 +271,8 @@ LRESULT SliderMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             ShowTooltip(window);
         return 0;
     }
-    case WM_NOTIFY: return OnNotify(window, reinterpret_cast<NMHDR*>(lParam));
+    case WM_NOTIFY:
+        return OnNotify(window, reinterpret_cast<NMHDR*>(lParam));
     case XSLM_SETVALUE: {
         CXSliderControlData* data = SliderData(window);
         if (!data || !data->m_trackbar)
@@ -285,7 +284,8 @@ LRESULT SliderMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             data->m_notify = true;
         return 1;
     }
-    case XSLM_GETVALUE: return TrackbarPosition(SliderData(window));
+    case XSLM_GETVALUE:
+        return TrackbarPosition(SliderData(window));
     case XSLM_SETTAG: {
         CXSliderControlData* data = SliderData(window);
         if (!data)
@@ -324,7 +324,8 @@ LRESULT SliderMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    default: return DefControlProc(window, message, wParam, lParam, &MakeSliderRecord);
+    default:
+        return DefControlProc(window, message, wParam, lParam, &MakeSliderRecord);
     }
 }
 
@@ -333,10 +334,11 @@ CClassRegistration s_registration("XSliderControl", XSliderControlProc);
 } // namespace
 
 CSliderLayout::CSliderLayout()
-    : m_controlRect{0, 0, 106, 18}, m_captionRect{0, 0, 15, 17}, m_trackbarRect{10, 2, 84, 20},
-      m_editRect{80, 0, 106, 18}, m_decorationRect1{0, 0, 0, 0}, m_decorationRect2{15, 0, 80, 4},
-      m_decorationRect3{10, 17, 80, 20}, m_captionBitmap(-1), m_captionImageCount(0), m_captionMaskColor(0),
-      m_rangeMin(0), m_rangeMax(255), m_pageSize(1), m_position(0), m_extraEditStyle(ES_RIGHT) {
+    : m_controlRect{0, 0, 106, 18}, m_captionRect{0, 0, 15, 17}, m_trackbarRect{10, 2, 84, 20}, m_editRect{80, 0, 106,
+                                                                                                           18},
+      m_decorationRect1{0, 0, 0, 0}, m_decorationRect2{15, 0, 80, 4}, m_decorationRect3{10, 17, 80, 20},
+      m_captionBitmap(-1), m_captionImageCount(0), m_captionMaskColor(0), m_rangeMin(0), m_rangeMax(255), m_pageSize(1),
+      m_position(0), m_extraEditStyle(ES_RIGHT) {
     const CEditorApp* app = GetEditorApp();
     if (app && app->m_isWindows95) {
         m_trackbarRect = RECT{10, 2, 72, 20};

@@ -8,14 +8,14 @@
 
 #include <string>
 
-constexpr UINT XSLM_SETVALUE = WM_USER + 2;      // lParam: value, wParam: non-zero notifies; 1, 0 without record
-constexpr UINT XSLM_GETVALUE = WM_USER + 3;      // the trackbar's position
-constexpr UINT XSLM_SETTAG = WM_USER + 4;        // lParam: tag
+constexpr UINT XSLM_SETVALUE = WM_USER + 2; // lParam: value, wParam: non-zero notifies; 1, 0 without record
+constexpr UINT XSLM_GETVALUE = WM_USER + 3; // the trackbar's position
+constexpr UINT XSLM_SETTAG = WM_USER + 4;   // lParam: tag
 constexpr UINT XSLM_GETTAG = WM_USER + 5;
-constexpr UINT XSLM_SETHEXMODE = WM_USER + 6;    // lParam: non-zero shows hexadecimal
+constexpr UINT XSLM_SETHEXMODE = WM_USER + 6; // lParam: non-zero shows hexadecimal
 constexpr UINT XSLM_GETHEXMODE = WM_USER + 7;
-constexpr UINT XSLM_EDITHASFOCUS = WM_USER + 8;  // 1 when the edit box has the focus
-constexpr UINT XSLM_ENABLE = WM_USER + 9;        // lParam: enable; the bound caption, trackbar and edit box
+constexpr UINT XSLM_EDITHASFOCUS = WM_USER + 8; // 1 when the edit box has the focus
+constexpr UINT XSLM_ENABLE = WM_USER + 9;       // lParam: enable; the bound caption, trackbar and edit box
 
 constexpr int XSLN_VALUECHANGED = -1051;
 
@@ -25,7 +25,7 @@ constexpr int kSliderEditId = 222;
 
 // What the slider builder makes a slider from. The narrower rectangles are Windows 95's.
 class CSliderLayout {
-public:
+  public:
     CSliderLayout();
     ~CSliderLayout() = default;
 

@@ -9,8 +9,7 @@
 
 namespace fixtures {
 
-template <class Item>
-Item* AddChild(CContainerItem& parent, Item* child, int id, RECT rect) {
+template <class Item> Item* AddChild(CContainerItem& parent, Item* child, int id, RECT rect) {
     child->m_childId = id;
     child->SetRect(&rect);
     auto* entry = new CChildItemEntry;
@@ -54,8 +53,8 @@ inline void FillColorEditor(CPickClrSliderItem& editor, int model, RECT rect = {
     editor.m_colorModel = model;
     const struct {
         int id, low, high, row;
-    } sliders[] = {{kEditorOpacityId, 0, 255, 80}, {kEditorRedId, 0, 255, 0},      {kEditorGreenId, 0, 255, 20},
-                   {kEditorBlueId, 0, 255, 40},    {kEditorHueId, 0, 360, 0},      {kEditorSaturationId, 0, 100, 20},
+    } sliders[] = {{kEditorOpacityId, 0, 255, 80},   {kEditorRedId, 0, 255, 0}, {kEditorGreenId, 0, 255, 20},
+                   {kEditorBlueId, 0, 255, 40},      {kEditorHueId, 0, 360, 0}, {kEditorSaturationId, 0, 100, 20},
                    {kEditorBrightnessId, 0, 100, 40}};
     for (const auto& s : sliders) {
         auto* slider = new CContainerItem;

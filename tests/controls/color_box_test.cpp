@@ -62,7 +62,7 @@ BOOL WINAPI FakeTrackPopupMenu(HMENU menu, UINT flags, int, int, HWND owner, LPT
 BOOL WINAPI NoColorDialog(LPCHOOSECOLORA) { return FALSE; }
 
 class ColorBoxTest : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
         TheMenu() = MenuLog();
@@ -442,8 +442,7 @@ TEST_F(ColorBoxTest, PaletteFilesLoadOnlyWhereThePaletteMayChange) {
     SendMessageA(m_box, XPBM_SETBITCOUNT, 0, 8);
     SendMessageA(m_box, XPBM_RESTOREPALETTE, 0, 0);
     const std::string text = TestTempPath("box_palette.txt");
-    EXPECT_EQ(SendMessageA(m_box, XPBM_LOADPALETTE, 0, reinterpret_cast<LPARAM>(text.c_str())),
-              PaletteWrongExtension);
+    EXPECT_EQ(SendMessageA(m_box, XPBM_LOADPALETTE, 0, reinterpret_cast<LPARAM>(text.c_str())), PaletteWrongExtension);
 
     SendMessageA(Cell(0), XBRM_SETCOLOR, 0, RGB(1, 2, 3));
     ASSERT_EQ(SendMessageA(m_box, XPBM_SAVEPALETTE, 0, reinterpret_cast<LPARAM>(path.c_str())), PaletteOk);
@@ -487,10 +486,14 @@ TEST_F(ColorBoxTest, CommandsBecomeNotificationsAndTheMenuShowsWhatIsPossible) {
         bool grayed;
         const char* text;
     } expected[] = {
-        {75, false, true, "&New Swatch"},   {76, false, true, "&Delete Swatch"},
-        {77, false, true, "&Modify Active Color"}, {20, true, false, ""},
-        {71, false, true, "&Load Palette"}, {72, false, false, "&Save Palette"},
-        {73, false, false, "&Restore Default Palette"}, {74, false, false, "&Palette Options..."},
+        {75, false, true, "&New Swatch"},
+        {76, false, true, "&Delete Swatch"},
+        {77, false, true, "&Modify Active Color"},
+        {20, true, false, ""},
+        {71, false, true, "&Load Palette"},
+        {72, false, false, "&Save Palette"},
+        {73, false, false, "&Restore Default Palette"},
+        {74, false, false, "&Palette Options..."},
     };
     ASSERT_EQ(TheMenu().items.size(), 8u);
     for (size_t i = 0; i < 8; ++i) {

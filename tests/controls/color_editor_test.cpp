@@ -29,8 +29,8 @@ TEST(ColorModels, RgbToHsbOfPrimariesGreysAndEdgeHues) {
         COLORREF color;
         int hue, saturation, brightness;
     } cases[] = {
-        {RGB(255, 0, 0), 0, 100, 100},   {RGB(0, 255, 0), 120, 100, 100}, {RGB(0, 0, 255), 240, 100, 100},
-        {RGB(128, 128, 128), 0, 0, 50},  {RGB(0, 0, 0), 0, 0, 0},         {RGB(255, 255, 255), 0, 0, 100},
+        {RGB(255, 0, 0), 0, 100, 100},    {RGB(0, 255, 0), 120, 100, 100},   {RGB(0, 0, 255), 240, 100, 100},
+        {RGB(128, 128, 128), 0, 0, 50},   {RGB(0, 0, 0), 0, 0, 0},           {RGB(255, 255, 255), 0, 0, 100},
         {RGB(255, 0, 1), 360, 100, 100}, // just below red wraps to the top of the range
         {RGB(255, 255, 0), 60, 100, 100}, {RGB(255, 0, 255), 300, 100, 100}, {RGB(0, 128, 255), 210, 100, 100},
     };
@@ -48,17 +48,17 @@ TEST(ColorModels, HsbToRgbRoundsUpFromFortyFiveHundredths) {
         int hue, saturation, brightness;
         COLORREF color;
     } cases[] = {
-        {0, 0, 50, RGB(128, 128, 128)}, {0, 0, 19, RGB(49, 49, 49)},    {360, 100, 100, RGB(255, 0, 0)},
-        {0, 100, 100, RGB(255, 0, 0)},  {120, 100, 100, RGB(0, 255, 0)}, {240, 100, 100, RGB(0, 0, 255)},
+        {0, 0, 50, RGB(128, 128, 128)},   {0, 0, 19, RGB(49, 49, 49)},       {360, 100, 100, RGB(255, 0, 0)},
+        {0, 100, 100, RGB(255, 0, 0)},    {120, 100, 100, RGB(0, 255, 0)},   {240, 100, 100, RGB(0, 0, 255)},
         {60, 100, 100, RGB(255, 255, 0)}, {300, 100, 100, RGB(255, 0, 255)}, {0, 0, 0, RGB(0, 0, 0)},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HsbToRgb(c.hue, c.saturation, c.brightness), c.color) << c.hue << "," << c.saturation << ","
-                                                                         << c.brightness;
+        EXPECT_EQ(HsbToRgb(c.hue, c.saturation, c.brightness), c.color)
+            << c.hue << "," << c.saturation << "," << c.brightness;
 }
 
 class ColorEditorTest : public WindowTest {
-protected:
+  protected:
     HWND MakeEditor(int model = 0) {
         CPickClrSliderItem item;
         FillColorEditor(item, model, {0, 0, 106, 120});

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string TextOf(HWND window) {
 }
 
 class SliderTest : public WindowTest {
-protected:
+  protected:
     HWND MakeSlider(int low, int high, int position, fixtures::CaptionKind caption = fixtures::kNoCaption) {
         CContainerItem item;
         FillSlider(item, 40, {10, 10, 116, 28}, low, high, position, caption);
@@ -114,7 +115,7 @@ TEST_F(SliderTest, OnlyAValueSetWithNotificationIsReported) {
     SendMessageA(slider, XSLM_SETVALUE, 0, 12);
     EXPECT_EQ(ParentRecorder().Count(XSLN_VALUECHANGED), 0);
     SendMessageA(slider, XSLM_SETVALUE, 1, 13);
-    EXPECT_GE(ParentRecorder().Count(XSLN_VALUECHANGED), 1);
+    EXPECT_EQ(ParentRecorder().Count(XSLN_VALUECHANGED), 2); // from the trackbar and from the edit box
     for (const auto& r : ParentRecorder().reports)
         EXPECT_EQ(r.from, slider);
 }
@@ -177,6 +178,38 @@ TEST_F(SliderTest, EnableReachesOnlyBoundChildren) {
     }
 }
 
+BOOL CALLBACK FindOwnedTooltip(HWND window, LPARAM found) {
+    auto* result = reinterpret_cast<std::pair<HWND, HWND>*>(found);
+    if (GetWindow(window, GW_OWNER) == result->first) {
+        char name[64] = {};
+        GetClassNameA(window, name, sizeof(name));
+        if (std::string(name) == TOOLTIPS_CLASSA)
+            result->second = window;
+    }
+    return TRUE;
+}
+
+TEST_F(SliderTest, CaptionButtonShowsTheTooltipForAMomentAndAnswersItsText) {
+    CContainerItem item;
+    FillSlider(item, 40, {10, 10, 116, 28}, 0, 255, 0, fixtures::kButtonCaption);
+    item.m_tooltipText = "Red";
+    const HWND slider = Create(&item);
+    ASSERT_NE(slider, nullptr);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(SendMessageA(slider, WM_COMMAND, kSliderCaptionId, 0), 0);
+    EXPECT_GE(GetTickCount() - start, 400u);
+    std::pair<HWND, HWND> found{slider, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindOwnedTooltip, reinterpret_cast<LPARAM>(&found));
+    EXPECT_EQ(found.second, nullptr); // gone again
+    NMTTDISPINFOA info{};
+    info.hdr.hwndFrom = slider;
+    info.hdr.code = TTN_NEEDTEXTA;
+    EXPECT_EQ(SendMessageA(slider, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info)), 1);
+    ASSERT_NE(info.lpszText, nullptr);
+    EXPECT_STREQ(info.lpszText, "Red");
+    EXPECT_EQ(SendMessageA(slider, WM_NOTIFY, 0, 0), 0);
+}
+
 TEST_F(SliderTest, FocusGoesToTheEditBox) {
     const HWND slider = MakeSlider(0, 255, 0);
     SetFocus(slider);
@@ -232,9 +265,9 @@ TEST_F(SliderTest, PaintingCoversOnlyTheAreaOutsideTheChildren) {
     GdiTracker tracker;
     {
         const testwin::PaintedCanvas canvas(slider, PaintAroundChildren);
-        EXPECT_EQ(canvas.At(5, 5), 0xFF0000u);             // outside every child
-        EXPECT_EQ(canvas.At(40, 5), testwin::kUnpainted);  // under the trackbar
-        EXPECT_EQ(canvas.At(90, 5), testwin::kUnpainted);  // under the edit box
+        EXPECT_EQ(canvas.At(5, 5), 0xFF0000u);            // outside every child
+        EXPECT_EQ(canvas.At(40, 5), testwin::kUnpainted); // under the trackbar
+        EXPECT_EQ(canvas.At(90, 5), testwin::kUnpainted); // under the edit box
         EXPECT_EQ(GetClipRgn(canvas.Dc(), nullptr), 0);
     }
     EXPECT_EQ(tracker.Leaked(), "");
