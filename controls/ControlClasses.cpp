@@ -2,8 +2,11 @@
 
 #include "controls/ContainerControl.h"
 #include "controls/PanelControl.h"
+#include "controls/PickClrSliderControl.h"
 #include "controls/XBrushControl.h"
 #include "controls/XButtonControl.h"
+#include "controls/XPickBrushControl.h"
+#include "controls/XSliderControl.h"
 
 #include <new>
 
@@ -48,6 +51,9 @@ const ClassEntry kControlClasses[] = {
     {RegisterRollOverButtonControlClass, UnregisterRollOverButtonControlClass},
     {RegisterToolsControlClass, UnregisterToolsControlClass},
     {RegisterImageControlClass, UnregisterImageControlClass},
+    {RegisterXSliderControlClass, UnregisterXSliderControlClass},
+    {RegisterPickClrSliderControlClass, UnregisterPickClrSliderControlClass},
+    {RegisterXPickBrushControlClass, UnregisterXPickBrushControlClass},
 };
 
 } // namespace
