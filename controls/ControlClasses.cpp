@@ -4,6 +4,7 @@
 #include "controls/PanelControl.h"
 #include "controls/XBrushControl.h"
 #include "controls/XButtonControl.h"
+#include "controls/XDrawToolsControl.h"
 
 #include <new>
 
@@ -42,6 +43,7 @@ const ClassEntry kControlClasses[] = {
     {[](HINSTANCE) { return RegisterContainerControlClass(); }, [](HINSTANCE) { UnregisterContainerControlClass(); }},
     {[](HINSTANCE) { return RegisterXButtonControlClass(); }, [](HINSTANCE) { UnregisterXButtonControlClass(); }},
     {[](HINSTANCE) { return RegisterXBrushControlClass(); }, [](HINSTANCE) { UnregisterXBrushControlClass(); }},
+    {[](HINSTANCE) { return RegisterXDrawToolsControlClass(); }, [](HINSTANCE) { UnregisterXDrawToolsControlClass(); }},
     {RegisterColorControlClass, UnregisterColorControlClass},
     {RegisterPaletteControlClass, UnregisterPaletteControlClass},
     {RegisterPickColorControlClass, UnregisterPickColorControlClass},

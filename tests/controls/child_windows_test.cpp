@@ -255,7 +255,10 @@ TEST_F(ChildWindowTest, FactoryMakesTheClassOfTheTypeCode) {
     host.m_children[0]->m_item->SetRect(&rect);
     const HWND hostWindow = MakeContainer(host, 60, 60);
     CreateAllChildWindows(hostWindow, GetContainerItem(hostWindow));
-    EXPECT_EQ(GetChildByIndex(hostWindow, 0), nullptr); // "XDrawToolsControl" is not registered here
+    const HWND toolsWindow = GetChildByIndex(hostWindow, 0);
+    ASSERT_NE(toolsWindow, nullptr);
+    EXPECT_EQ(GetWindowClassName(toolsWindow), "XDrawToolsControl");
+    EXPECT_FALSE(GetWindowLongA(toolsWindow, GWL_STYLE) & WS_VSCROLL);
 }
 
 TEST_F(ChildWindowTest, ChildrenAreFoundNotifiedSelectedAndDestroyed) {
