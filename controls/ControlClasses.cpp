@@ -5,6 +5,7 @@
 #include "controls/XBrushControl.h"
 #include "controls/XButtonControl.h"
 #include "controls/XDrawToolsControl.h"
+#include "controls/XThumbnailsControl.h"
 
 #include <new>
 
@@ -44,6 +45,7 @@ const ClassEntry kControlClasses[] = {
     {[](HINSTANCE) { return RegisterXButtonControlClass(); }, [](HINSTANCE) { UnregisterXButtonControlClass(); }},
     {[](HINSTANCE) { return RegisterXBrushControlClass(); }, [](HINSTANCE) { UnregisterXBrushControlClass(); }},
     {[](HINSTANCE) { return RegisterXDrawToolsControlClass(); }, [](HINSTANCE) { UnregisterXDrawToolsControlClass(); }},
+    {[](HINSTANCE) { return RegisterXThumbnailsControlClass(); }, [](HINSTANCE) { UnregisterXThumbnailsControlClass(); }},
     {RegisterColorControlClass, UnregisterColorControlClass},
     {RegisterPaletteControlClass, UnregisterPaletteControlClass},
     {RegisterPickColorControlClass, UnregisterPickColorControlClass},

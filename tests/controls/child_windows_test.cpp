@@ -6,6 +6,7 @@
 
 #include "controls/ContainerLayout.h"
 #include "controls/ControlItems.h"
+#include "controls/XThumbnailsControl.h"
 
 #include <gtest/gtest.h>
 
@@ -227,8 +228,10 @@ TEST_F(ChildWindowTest, FactoryMakesTheClassOfTheTypeCode) {
     EXPECT_STREQ(GetControlClassName(42), "PanelControl");
 
     const RECT rect{0, 0, 40, 40};
-    CXThumbnailsItem strip; // no class of that name in this program
+    CXThumbnailsItem strip;
+    UnregisterXThumbnailsControlClass(); // a class that is not registered makes no window
     EXPECT_EQ(CreateControlWindow(m_parent, &rect, &strip), nullptr);
+    ASSERT_TRUE(RegisterXThumbnailsControlClass());
     EXPECT_EQ(CreateControlWindow(m_parent, nullptr, &strip), nullptr);
     EXPECT_EQ(CreateControlWindow(nullptr, &rect, &strip), nullptr);
 
