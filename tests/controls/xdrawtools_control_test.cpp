@@ -363,6 +363,17 @@ TEST_F(DrawToolsTest, MissingOrForeignGroupsAnswerDefaultsAndRefuseValues) {
     EXPECT_EQ(Send(XCM_SETITEM, 0), 0);
 }
 
+TEST_F(DrawToolsTest, AMirroringBoxGivesItsStateToEveryDescendant) {
+    CXDrawToolsItem item;
+    AddGroups(item);
+    item.m_mirrorState = 1;
+    ASSERT_NE(MakeBox(item), nullptr);
+    SendMessageA(m_box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 115));
+    EXPECT_EQ(GetControlState(m_box), STATE_PRESSED);
+    EXPECT_EQ(GetControlState(GroupWindow(53)), STATE_PRESSED);
+    EXPECT_EQ(GetControlState(ButtonOf(50, 9)), STATE_PRESSED);
+}
+
 TEST_F(DrawToolsTest, PaintsItsFaceOnlyOutsideVisibleChildrenAndFreesWhatItMakes) {
     GdiTracker tracker;
     {

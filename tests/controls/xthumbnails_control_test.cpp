@@ -3,6 +3,7 @@
 // wheel, scrolling to it, adding, deleting and moving formats with their cells, a new image or file, the
 // current cell following the editor's canvas, and the images and GDI objects it keeps alive or frees.
 #include "tests/TestUtil.h"
+#include "tests/controls/ControlCanvas.h"
 #include "tests/controls/ControlTestWindows.h"
 #include "tests/image/GdiTracker.h"
 
@@ -532,6 +533,42 @@ TEST_F(StripTest, ANewDescriptionKeepsTheImageItsCellsShowAlive) {
         EXPECT_NE(GlobalSize(shown->m_block), 0u) << "cell " << i << " shows a freed format";
     }
     RedrawWindow(m_strip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+TEST_F(StripTest, SelectingByMessageOnlyPressesAndNamesNoFormat) {
+    CMultiImage image = MakeImage({kFive, kFive + 3});
+    ASSERT_NE(MakeStrip(&image, false), nullptr);
+    SetFocus(m_parent);
+    ParentRecorder().reports.clear();
+    Send(XTHM_SELECTCHILD, reinterpret_cast<WPARAM>(Cell(2)), 1);
+    EXPECT_EQ(Send(XTHM_GETSELECTEDCHILD), reinterpret_cast<LRESULT>(Cell(2)));
+    EXPECT_EQ(GetControlItem(Cell(2))->m_pressed, 1);
+    EXPECT_EQ(GetControlItem(Cell(0))->m_pressed, 0);
+    EXPECT_EQ(Item()->m_formatNumber, 1);
+    Send(XTHM_SELECTCHILD, reinterpret_cast<WPARAM>(FindChildWindowById(Cell(1), kThumbnailCaptionId)), 1);
+    Send(XTHM_SELECTCHILD, reinterpret_cast<WPARAM>(m_parent), 1);
+    EXPECT_EQ(Current(), 2); // only its own cells
+    Send(XTHM_SELECTCHILD, reinterpret_cast<WPARAM>(Cell(2)), 0);
+    EXPECT_EQ(Current(), -1);
+    EXPECT_EQ(GetControlItem(Cell(2))->m_pressed, 0);
+    EXPECT_TRUE(ParentRecorder().reports.empty());
+
+    // The pressed flag reaches the cells' children when the strip mirrors its state.
+    Item()->m_mirrorState = 1;
+    Send(XTHM_SETPRESSED, 0, 1);
+    EXPECT_EQ(GetControlItem(m_strip)->m_pressed, 1);
+    EXPECT_EQ(GetControlItem(FindChildWindowById(Cell(1), kThumbnailCaptionId))->m_pressed, 1);
+}
+
+TEST_F(StripTest, PaintsItsFaceOnlyAroundTheCells) {
+    CMultiImage image = MakeImage({kFive, kFive + 1});
+    ASSERT_NE(MakeStrip(&image, false), nullptr);
+    RECT cell{};
+    GetChildRectInParent(m_strip, Cell(0), &cell);
+    testwin::PaintedCanvas canvas(m_strip, PaintXThumbnailsControl);
+    EXPECT_EQ(canvas.At(cell.left + 10, cell.top + 10), testwin::kUnpainted);
+    EXPECT_EQ(canvas.At(cell.left + 10, cell.bottom + 20), 0xFFFFFFu);
+    EXPECT_EQ(canvas.At(cell.right + 2, cell.top + 10), 0xFFFFFFu);
 }
 
 TEST_F(StripTest, MakingPaintingAndDestroyingFreesEveryGdiObject) {
