@@ -5,8 +5,10 @@
 #include "controls/PickClrSliderControl.h"
 #include "controls/XBrushControl.h"
 #include "controls/XButtonControl.h"
+#include "controls/XDrawToolsControl.h"
 #include "controls/XPickBrushControl.h"
 #include "controls/XSliderControl.h"
+#include "controls/XThumbnailsControl.h"
 
 #include <new>
 
@@ -45,6 +47,8 @@ const ClassEntry kControlClasses[] = {
     {[](HINSTANCE) { return RegisterContainerControlClass(); }, [](HINSTANCE) { UnregisterContainerControlClass(); }},
     {[](HINSTANCE) { return RegisterXButtonControlClass(); }, [](HINSTANCE) { UnregisterXButtonControlClass(); }},
     {[](HINSTANCE) { return RegisterXBrushControlClass(); }, [](HINSTANCE) { UnregisterXBrushControlClass(); }},
+    {[](HINSTANCE) { return RegisterXDrawToolsControlClass(); }, [](HINSTANCE) { UnregisterXDrawToolsControlClass(); }},
+    {[](HINSTANCE) { return RegisterXThumbnailsControlClass(); }, [](HINSTANCE) { UnregisterXThumbnailsControlClass(); }},
     {RegisterColorControlClass, UnregisterColorControlClass},
     {RegisterPaletteControlClass, UnregisterPaletteControlClass},
     {RegisterPickColorControlClass, UnregisterPickColorControlClass},
