@@ -23,18 +23,18 @@ using FormatPtr = std::unique_ptr<CImageFormat>;
 RotationDialogMaker g_rotationDialogMaker = nullptr;
 
 class WaitCursor {
-public:
+  public:
     WaitCursor() : m_old(SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)))) {}
     ~WaitCursor() { SetCursor(m_old); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
-private:
+  private:
     HCURSOR m_old;
 };
 
 class WindowDc {
-public:
+  public:
     explicit WindowDc(HWND window) : m_window(window), m_dc(GetDC(window)) {}
     ~WindowDc() {
         if (m_dc)
@@ -44,14 +44,14 @@ public:
     WindowDc& operator=(const WindowDc&) = delete;
     HDC get() const { return m_dc; }
 
-private:
+  private:
     HWND m_window;
     HDC m_dc;
 };
 
 // A DC pair freed on every path unless kept.
 class TempPlane {
-public:
+  public:
     TempPlane() = default;
     ~TempPlane() { pair.Delete(); }
     TempPlane(const TempPlane&) = delete;
@@ -77,12 +77,16 @@ COLORREF ScreenShown(COLORREF color) {
 int NormalizeAngle(int angle) {
     switch (angle) {
     case 90:
-    case -270: return 90;
+    case -270:
+        return 90;
     case 180:
-    case -180: return 180;
+    case -180:
+        return 180;
     case 270:
-    case -90: return 270;
-    default: return 0;
+    case -90:
+        return 270;
+    default:
+        return 0;
     }
 }
 
@@ -98,11 +102,10 @@ bool TurnPlane(CDcPair* out, HDC plane, HDC reference, bool mono, int angle) {
     if (!pixels || !RotateImage(pixels.get(), angle, false))
         return false;
     TempPlane made;
-    const bool created =
-        mono ? CreateMaskDC(&made.pair.dc, &made.pair.old, reference, pixels->m_width, pixels->m_height, nullptr,
-                            false, 0, 0)
-             : CreateMemoryDC(&made.pair.dc, &made.pair.old, reference, pixels->m_width, pixels->m_height, nullptr,
-                              false, 0, 0);
+    const bool created = mono ? CreateMaskDC(&made.pair.dc, &made.pair.old, reference, pixels->m_width,
+                                             pixels->m_height, nullptr, false, 0, 0)
+                              : CreateMemoryDC(&made.pair.dc, &made.pair.old, reference, pixels->m_width,
+                                               pixels->m_height, nullptr, false, 0, 0);
     if (!created || !ShowImageInDc(made.pair.dc, pixels.get()))
         return false;
     *out = made.Release();
@@ -187,8 +190,8 @@ int RotateImageControlImage(HWND window, int requested) {
     {
         WaitCursor wait;
         if (Is32BitFormat(data)) {
-            if (!RotateImageAndShow(&data->m_imagePlane.dc, &data->m_imagePlane.old, &data->m_composited, format,
-                                    angle, GetImageControlScreenColor(data)))
+            if (!RotateImageAndShow(&data->m_imagePlane.dc, &data->m_imagePlane.old, &data->m_composited, format, angle,
+                                    GetImageControlScreenColor(data)))
                 return ROTATE_NO_CANVAS;
         } else {
             WindowDc reference(window);
@@ -196,8 +199,8 @@ int RotateImageControlImage(HWND window, int requested) {
             TempPlane mask;
             if (!TurnPlane(&image.pair, data->m_imagePlane.dc, reference.get(), false, angle))
                 return ROTATE_NO_CANVAS;
-            if (HasMaskPlane(data) &&
-                (!data->m_maskPlane.Held() || !TurnPlane(&mask.pair, data->m_maskPlane.dc, reference.get(), true, angle)))
+            if (HasMaskPlane(data) && (!data->m_maskPlane.Held() ||
+                                       !TurnPlane(&mask.pair, data->m_maskPlane.dc, reference.get(), true, angle)))
                 return ROTATE_NO_CANVAS;
             if (width == oldWidth) {
                 BitBlt(data->m_imagePlane.dc, 0, 0, width, height, image.pair.dc, 0, 0, SRCCOPY);
@@ -250,9 +253,8 @@ bool InvertImageControlColors(HWND window) {
             const CBrushSpec white(RGB(255, 255, 255), BS_SOLID, 0);
             WindowDc reference(window);
             TempPlane inverted;
-            done = (!HasMaskPlane(data) || mask) &&
-                   CreateMemoryDC(&inverted.pair.dc, &inverted.pair.old, reference.get(), width, height, &white,
-                                  false, 0, 0);
+            done = (!HasMaskPlane(data) || mask) && CreateMemoryDC(&inverted.pair.dc, &inverted.pair.old,
+                                                                   reference.get(), width, height, &white, false, 0, 0);
             if (done && mask) {
                 // White XOR mask XOR image: opaque pixels (mask black) invert, transparent and inverse ones stay.
                 SetBkColor(inverted.pair.dc, RGB(255, 255, 255));

@@ -111,14 +111,14 @@ void ExpectMapped(const CImageFormat* original, const CImageFormat* got, int wid
             const Pixel want = transform(PixelAt(original, from.x, from.y));
             const Pixel have = PixelAt(got, x, y);
             if (!(want == have) && wrong++ == 0)
-                first << std::hex << " at (" << x << ", " << y << ") want " << want.color << "/" << want.mask
-                      << " got " << have.color << "/" << have.mask;
+                first << std::hex << " at (" << x << ", " << y << ") want " << want.color << "/" << want.mask << " got "
+                      << have.color << "/" << have.mask;
         }
     EXPECT_EQ(0, wrong) << what << first.str();
 }
 
 class FlipRotateTest : public CanvasTest {
-protected:
+  protected:
     static CImageFormat* Committed(HWND canvas) {
         return reinterpret_cast<CImageFormat*>(SendMessageA(canvas, XIM_GETIMAGE, 1, 0));
     }
@@ -138,13 +138,34 @@ struct Operation {
 };
 
 const Operation kOperations[] = {
-    {"flip vertical", XIM_FLIP, 0, false, [](int x, int y, int, int h) { return POINT{x, h - 1 - y}; }},
-    {"flip horizontal", XIM_FLIP, 1, false, [](int x, int y, int w, int) { return POINT{w - 1 - x, y}; }},
-    {"rotate 90", XIM_ROTATE, 90, true, [](int x, int y, int, int h) { return POINT{y, h - 1 - x}; }},
-    {"rotate 180", XIM_ROTATE, 180, false, [](int x, int y, int w, int h) { return POINT{w - 1 - x, h - 1 - y}; }},
-    {"rotate 270", XIM_ROTATE, 270, true, [](int x, int y, int w, int) { return POINT{w - 1 - y, x}; }},
-    {"rotate -90", XIM_ROTATE, -90, true, [](int x, int y, int w, int) { return POINT{w - 1 - y, x}; }},
-    {"rotate -270", XIM_ROTATE, -270, true, [](int x, int y, int, int h) { return POINT{y, h - 1 - x}; }},
+    {"flip vertical", XIM_FLIP, 0, false,
+     [](int x, int y, int, int h) {
+         return POINT{x, h - 1 - y};
+     }},
+    {"flip horizontal", XIM_FLIP, 1, false,
+     [](int x, int y, int w, int) {
+         return POINT{w - 1 - x, y};
+     }},
+    {"rotate 90", XIM_ROTATE, 90, true,
+     [](int x, int y, int, int h) {
+         return POINT{y, h - 1 - x};
+     }},
+    {"rotate 180", XIM_ROTATE, 180, false,
+     [](int x, int y, int w, int h) {
+         return POINT{w - 1 - x, h - 1 - y};
+     }},
+    {"rotate 270", XIM_ROTATE, 270, true,
+     [](int x, int y, int w, int) {
+         return POINT{w - 1 - y, x};
+     }},
+    {"rotate -90", XIM_ROTATE, -90, true,
+     [](int x, int y, int w, int) {
+         return POINT{w - 1 - y, x};
+     }},
+    {"rotate -270", XIM_ROTATE, -270, true,
+     [](int x, int y, int, int h) {
+         return POINT{y, h - 1 - x};
+     }},
 };
 
 // Odd width and height: the middle row and column of a flip stay, a quarter turn exchanges the sizes.
@@ -157,8 +178,9 @@ TEST_F(FlipRotateTest, EveryDepthAndRowOrderTurnsPixelsAndMask) {
             const std::string what = fixture.Name() + ", " + op.name;
             EXPECT_EQ(0, SendMessageA(canvas, op.message, 0, op.argument)) << what;
             EXPECT_EQ(1, SendMessageA(canvas, XIM_ISMODIFIED, 0, 0)) << what;
-            ExpectMapped(original.get(), Committed(canvas), op.turns ? 3 : 5, op.turns ? 5 : 3, op.source,
-                         [](Pixel p) { return p; }, what);
+            ExpectMapped(
+                original.get(), Committed(canvas), op.turns ? 3 : 5, op.turns ? 5 : 3, op.source,
+                [](Pixel p) { return p; }, what);
             DestroyWindow(canvas);
         }
     }
@@ -173,7 +195,10 @@ TEST_F(FlipRotateTest, InvertChangesOnlyOpaquePixels) {
         EXPECT_EQ(0, SendMessageA(canvas, XIM_INVERT, 0, 0));
         const bool is32 = fixture.bits == 32;
         ExpectMapped(
-            original.get(), Committed(canvas), 7, 4, [](int x, int y, int, int) { return POINT{x, y}; },
+            original.get(), Committed(canvas), 7, 4,
+            [](int x, int y, int, int) {
+                return POINT{x, y};
+            },
             [is32](Pixel p) {
                 if (p.mask == 1 || (is32 && (p.color >> 24) == 0))
                     return p;
