@@ -210,6 +210,30 @@ TEST_F(FlipRotateTest, InvertChangesOnlyOpaquePixels) {
     }
 }
 
+// Without pure black and white in the palette, the file marks transparent pixels with the entry nearest
+// black and inverse ones with the other: after inverting they still do.
+TEST_F(FlipRotateTest, InvertKeepsTransparentPixelsOfAPaletteWithoutBlack) {
+    FormatPtr original(MakeFixture(7, 4, 1, true, false));
+    const std::vector<COLORREF> grays{RGB(20, 20, 20), RGB(235, 235, 235)};
+    HPALETTE palette = CreatePaletteFromColors(&grays, 1);
+    SetDibColorTable(original->m_header, palette);
+    DeleteObject(palette);
+    CMultiImage image = MakeImage(IMAGE_KIND_ICON, {DuplicateImageFormat(original.get())});
+    HWND canvas = Canvas(&image);
+    EXPECT_EQ(0, SendMessageA(canvas, XIM_INVERT, 0, 0));
+    ExpectMapped(
+        original.get(), Committed(canvas), 7, 4,
+        [](int x, int y, int, int) {
+            return POINT{x, y};
+        },
+        [](Pixel p) {
+            if (p.mask == 0)
+                p.color = p.color == 0x141414 ? 0xEBEBEB : 0x141414;
+            return p;
+        },
+        "grey palette");
+}
+
 TEST_F(FlipRotateTest, AnglesOtherThanQuarterTurnsAreRefused) {
     FormatPtr original(MakeFixture(5, 3, 8, true, false));
     CMultiImage image = MakeImage(IMAGE_KIND_ICON, {DuplicateImageFormat(original.get())});
