@@ -2,6 +2,8 @@
 #include "editor/ImageControl.h"
 
 #include "controls/ChildWindows.h"
+#include "editor/CanvasPrinting.h"
+#include "editor/FlipRotate.h"
 #include "editor/ImageControlData.h"
 #include "editor/ToolSupport.h"
 #include "image/DcFormats.h"
@@ -265,6 +267,11 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
         return 1;
     }
     case XIM_SETSCREENCOLOR: return SetImageControlScreenColor(window, static_cast<COLORREF>(lParam)) ? 1 : 0;
+    case XIM_FLIP: FlipImageControlImage(window, lParam != 0); return 0;
+    case XIM_ROTATE: return RotateImageControlImage(window, static_cast<int>(lParam));
+    case XIM_INVERT: InvertImageControlColors(window); return 0;
+    case XIM_PRINT:
+        return PrintImageControl(window, reinterpret_cast<HDC>(wParam), reinterpret_cast<CPrintRequest*>(lParam));
     case XIM_GETSTATE:
         return GetImageControlState(window, reinterpret_cast<CImageControlState*>(wParam)) ? 1 : 0;
     case XIM_SETSTATE:
@@ -348,7 +355,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP:
     case WM_MOUSEMOVE: OnImageControlMouse(window, message, x, y, static_cast<UINT>(wParam)); return 0;
     case WM_MOUSELEAVE: OnImageControlMouseLeave(window); return 0;
-    case WM_PRINT: return 0;
+    case WM_PRINT: return PrintImageControl(window, reinterpret_cast<HDC>(wParam), nullptr);
     default: break;
     }
     if (!IsPrivateMessage(message))
@@ -402,6 +409,7 @@ CXImageControlData::CXImageControlData(CXImageItem* item) : CControlRecord(item)
 }
 
 CXImageControlData::~CXImageControlData() {
+    DestroyRotationDialog(this);
     DeleteFormat(m_composited);
     DeleteFormat(m_strokeLayer);
     if (m_planesOwned) {
