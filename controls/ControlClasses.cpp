@@ -4,6 +4,8 @@
 #include "controls/PanelControl.h"
 #include "controls/XBrushControl.h"
 #include "controls/XButtonControl.h"
+#include "controls/XDrawToolsControl.h"
+#include "controls/XThumbnailsControl.h"
 
 #include <new>
 
@@ -42,6 +44,8 @@ const ClassEntry kControlClasses[] = {
     {[](HINSTANCE) { return RegisterContainerControlClass(); }, [](HINSTANCE) { UnregisterContainerControlClass(); }},
     {[](HINSTANCE) { return RegisterXButtonControlClass(); }, [](HINSTANCE) { UnregisterXButtonControlClass(); }},
     {[](HINSTANCE) { return RegisterXBrushControlClass(); }, [](HINSTANCE) { UnregisterXBrushControlClass(); }},
+    {[](HINSTANCE) { return RegisterXDrawToolsControlClass(); }, [](HINSTANCE) { UnregisterXDrawToolsControlClass(); }},
+    {[](HINSTANCE) { return RegisterXThumbnailsControlClass(); }, [](HINSTANCE) { UnregisterXThumbnailsControlClass(); }},
     {RegisterColorControlClass, UnregisterColorControlClass},
     {RegisterPaletteControlClass, UnregisterPaletteControlClass},
     {RegisterPickColorControlClass, UnregisterPickColorControlClass},

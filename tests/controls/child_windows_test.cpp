@@ -6,6 +6,7 @@
 
 #include "controls/ContainerLayout.h"
 #include "controls/ControlItems.h"
+#include "controls/XThumbnailsControl.h"
 
 #include <gtest/gtest.h>
 
@@ -227,8 +228,10 @@ TEST_F(ChildWindowTest, FactoryMakesTheClassOfTheTypeCode) {
     EXPECT_STREQ(GetControlClassName(42), "PanelControl");
 
     const RECT rect{0, 0, 40, 40};
-    CXThumbnailsItem strip; // no class of that name in this program
+    CXThumbnailsItem strip;
+    UnregisterXThumbnailsControlClass(); // a class that is not registered makes no window
     EXPECT_EQ(CreateControlWindow(m_parent, &rect, &strip), nullptr);
+    ASSERT_TRUE(RegisterXThumbnailsControlClass());
     EXPECT_EQ(CreateControlWindow(m_parent, nullptr, &strip), nullptr);
     EXPECT_EQ(CreateControlWindow(nullptr, &rect, &strip), nullptr);
 
@@ -255,7 +258,10 @@ TEST_F(ChildWindowTest, FactoryMakesTheClassOfTheTypeCode) {
     host.m_children[0]->m_item->SetRect(&rect);
     const HWND hostWindow = MakeContainer(host, 60, 60);
     CreateAllChildWindows(hostWindow, GetContainerItem(hostWindow));
-    EXPECT_EQ(GetChildByIndex(hostWindow, 0), nullptr); // "XDrawToolsControl" is not registered here
+    const HWND toolsWindow = GetChildByIndex(hostWindow, 0);
+    ASSERT_NE(toolsWindow, nullptr);
+    EXPECT_EQ(GetWindowClassName(toolsWindow), "XDrawToolsControl");
+    EXPECT_FALSE(GetWindowLongA(toolsWindow, GWL_STYLE) & WS_VSCROLL);
 }
 
 TEST_F(ChildWindowTest, ChildrenAreFoundNotifiedSelectedAndDestroyed) {
