@@ -2,9 +2,12 @@
 
 #include "controls/ContainerControl.h"
 #include "controls/PanelControl.h"
+#include "controls/PickClrSliderControl.h"
 #include "controls/XBrushControl.h"
 #include "controls/XButtonControl.h"
 #include "controls/XDrawToolsControl.h"
+#include "controls/XPickBrushControl.h"
+#include "controls/XSliderControl.h"
 #include "controls/XThumbnailsControl.h"
 
 #include <new>
@@ -52,6 +55,9 @@ const ClassEntry kControlClasses[] = {
     {RegisterRollOverButtonControlClass, UnregisterRollOverButtonControlClass},
     {RegisterToolsControlClass, UnregisterToolsControlClass},
     {RegisterImageControlClass, UnregisterImageControlClass},
+    {RegisterXSliderControlClass, UnregisterXSliderControlClass},
+    {RegisterPickClrSliderControlClass, UnregisterPickClrSliderControlClass},
+    {RegisterXPickBrushControlClass, UnregisterXPickBrushControlClass},
 };
 
 } // namespace

@@ -1,0 +1,78 @@
+#include "controls/CompositeSupport.h"
+
+#include "controls/ContainerLayout.h"
+#include "controls/ControlCore.h"
+#include "image/GdiHolders.h"
+
+#include <vector>
+
+namespace {
+
+bool IsStandardClass(const std::string& name) {
+    return name == "Static" || name == "Edit" || name == "Button" || name == "ComboBox" || name == "msctls_trackbar32";
+}
+
+} // namespace
+
+HWND FindBoundChild(HWND parent, int id, const char* className) {
+    if (!parent || !className)
+        return nullptr;
+    const HWND child = GetDlgItem(parent, id);
+    return child && GetWindowClassName(child) == className ? child : nullptr;
+}
+
+void RebindStandardChildren(HWND window, const CContainerItem* item) {
+    if (!window || !item)
+        return;
+    for (const CChildItemEntry* entry : item->m_children) {
+        if (entry && entry->m_window && IsWindow(entry->m_window) && GetParent(entry->m_window) == window &&
+            IsStandardClass(GetWindowClassName(entry->m_window)))
+            SetWindowLongPtrA(entry->m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(entry->m_item));
+    }
+}
+
+void UnbindStandardChildren(HWND window, const CContainerItem* item) {
+    if (!window || !item)
+        return;
+    for (const CChildItemEntry* entry : item->m_children) {
+        if (entry && entry->m_window && IsWindow(entry->m_window) && GetParent(entry->m_window) == window &&
+            IsStandardClass(GetWindowClassName(entry->m_window)))
+            SetWindowLongPtrA(entry->m_window, GWLP_USERDATA, 0);
+    }
+}
+
+void PaintAroundChildren(HWND window, HDC dc) {
+    if (!window || !dc)
+        return;
+    RECT client{};
+    GetClientRect(window, &client);
+    GdiObject<HRGN> region(CreateRectRgnIndirect(&client));
+    if (!region)
+        return;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT rect;
+        if (!IsWindowVisible(child) || !GetChildRectInParent(window, child, &rect))
+            continue;
+        GdiObject<HRGN> hole(CreateRectRgnIndirect(&rect));
+        if (hole)
+            CombineRgn(region.get(), region.get(), hole.get(), RGN_DIFF);
+    }
+    SelectClipRgn(dc, region.get());
+    PaintControlItem(window, dc);
+    SelectClipRgn(dc, nullptr);
+}
+
+HFONT MakeControlFont(const LOGFONTA* font, HFONT* owned) {
+    HFONT made = font ? CreateFontIndirectA(font) : nullptr;
+    if (owned)
+        *owned = made;
+    return made ? made : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+std::string GetWindowTextUpTo(HWND window, int limit) {
+    if (!window || limit <= 0)
+        return std::string();
+    std::vector<char> buffer(static_cast<size_t>(limit) + 1, '\0');
+    const int length = GetWindowTextA(window, buffer.data(), limit + 1);
+    return std::string(buffer.data(), length > 0 ? static_cast<size_t>(length) : 0);
+}

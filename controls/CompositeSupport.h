@@ -1,0 +1,25 @@
+// Helpers shared by the composite controls (slider, colour editor, colour box): controls made of child
+// windows that they bind by id and class.
+#pragma once
+
+#include "controls/ContainerItem.h"
+
+#include <string>
+
+// The direct child window with this id when its class is `className`, else null.
+HWND FindBoundChild(HWND parent, int id, const char* className);
+
+// The standard child windows (edit, trackbar ...) keep a pointer to their description in their user data.
+// When a composite's record is replaced or deleted those descriptions go with it: point the children at
+// the new record's descriptions, or at nothing.
+void RebindStandardChildren(HWND window, const CContainerItem* item);
+void UnbindStandardChildren(HWND window, const CContainerItem* item);
+
+// The description's background and border, with every visible direct child clipped away.
+void PaintAroundChildren(HWND window, HDC dc);
+
+// A font made from `font`, or the stock GUI font when there is none; `owned` receives what must be deleted.
+HFONT MakeControlFont(const LOGFONTA* font, HFONT* owned);
+
+// At most `limit` characters of a window's text.
+std::string GetWindowTextUpTo(HWND window, int limit);
