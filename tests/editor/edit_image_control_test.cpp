@@ -1,10 +1,8 @@
 // test-screen: x24
-#include "CanvasTestUtil.h"
+#include "EditImageTestUtil.h"
 
 #include "../TestUtil.h"
 #include "../image/GdiTracker.h"
-#include "editor/EditImageControl.h"
-#include "editor/EditImageControlData.h"
 #include "image/ImageFileDispatch.h"
 
 #include <cctype>
@@ -12,9 +10,11 @@
 #include <iterator>
 #include <string>
 
-using namespace canvas;
+using namespace editing;
 
 namespace {
+
+using EditImageControlTest = EditorTest;
 
 std::string WineModule(const char* name) {
     for (const char* folder : {"Z:\\usr\\lib\\i386-linux-gnu\\wine\\i386-windows\\",
@@ -36,86 +36,6 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-// The editor's current format as the canvas shows it.
-const CImageFormat* Shown(HWND editor) {
-    return reinterpret_cast<const CImageFormat*>(SendMessageA(editor, XEIM_GETIMAGE, 0, 0));
-}
-
-const ImageFormatList* Formats(HWND editor) {
-    return reinterpret_cast<const ImageFormatList*>(SendMessageA(editor, XEIM_GETFORMATLIST, 0, 0));
-}
-
-class EditImageControlTest : public CanvasTest {
-protected:
-    void SetUp() override {
-        CanvasTest::SetUp();
-        ASSERT_TRUE(IsEditImageControlClassRegistered());
-    }
-
-    // An editor whose description holds the canvas container (and, when asked, a thumbnail strip).
-    HWND Editor(bool withCanvas = true, bool withStrip = false) {
-        CXEditImageItem item;
-        item.m_borderWidth = 0;
-        const RECT whole{0, 0, 300, 200};
-        item.SetRect(&whole);
-        if (withStrip) {
-            auto* strip = new CXThumbnailsItem;
-            strip->m_childId = EDIT_CHILD_THUMBNAILS;
-            const RECT place{2, 2, 120, 198};
-            strip->SetRect(&place);
-            item.m_children.push_back(new CChildItemEntry{strip, nullptr});
-        }
-        if (withCanvas) {
-            auto* container = new CContainerItem;
-            container->m_childId = EDIT_CHILD_CONTAINER;
-            container->m_ownVScroll = 1;
-            container->m_ownHScroll = 1;
-            const RECT place{122, 2, 298, 198};
-            container->SetRect(&place);
-            auto* canvasItem = new CXImageItem;
-            canvasItem->m_childId = EDIT_CHILD_CANVAS;
-            canvasItem->m_zoom = 2;
-            canvasItem->m_borderWidth = 0;
-            const RECT at{1, 1, 2, 2};
-            canvasItem->SetRect(&at);
-            container->m_children.push_back(new CChildItemEntry{canvasItem, nullptr});
-            item.m_children.push_back(new CChildItemEntry{container, nullptr});
-        }
-        return Create(&item, &whole);
-    }
-
-    static HWND CanvasOf(HWND editor) {
-        const CXEditImageControlData* data = GetEditImageControlData(editor);
-        return data ? data->m_canvas : nullptr;
-    }
-
-    static LRESULT Load(HWND editor, const std::string& path, int number, CImageIoResult* result) {
-        CImageLoadRequest request;
-        request.m_path = path;
-        request.m_formatNumber = number;
-        const LRESULT answer = SendMessageA(editor, XEIM_LOADFILE, reinterpret_cast<WPARAM>(&request), 0);
-        *result = request.m_result;
-        return answer;
-    }
-
-    static LRESULT LoadResource(HWND editor, const CImageSource& source, int number, CImageIoResult* result) {
-        CResourceLoadRequest request;
-        request.m_source = source;
-        request.m_formatNumber = number;
-        const LRESULT answer = SendMessageA(editor, XEIM_LOADRESOURCE, reinterpret_cast<WPARAM>(&request), 0);
-        *result = request.m_result;
-        return answer;
-    }
-
-    static void ExpectPlaceholder(HWND editor, const char* what) {
-        EXPECT_EQ(1, SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0)) << what;
-        const CImageFormat* shown = Shown(editor);
-        ASSERT_NE(shown, nullptr) << what;
-        EXPECT_EQ(1, shown->m_width) << what;
-        EXPECT_EQ(1, shown->m_height) << what;
-        EXPECT_EQ(1, shown->m_bitCount) << what;
-    }
-};
 
 // Icons, cursors, bitmaps and PNG files load with the kind of their type and show the asked format.
 TEST_F(EditImageControlTest, LoadsFilesOfEveryType) {
@@ -131,8 +51,10 @@ TEST_F(EditImageControlTest, LoadsFilesOfEveryType) {
         {"codec/png/basn3p08.png", 1, IMAGE_KIND_BITMAP},
         {"image/files/icotool-depths.ico", 99, IMAGE_KIND_ICON}, // beyond the formats: the first
     };
-    HWND editor = Editor();
+    HWND editor = Editor(true, true);
     ASSERT_NE(CanvasOf(editor), nullptr);
+    const HWND strip = GetEditImageControlData(editor)->m_strip;
+    ASSERT_NE(strip, nullptr);
     for (const Case& c : cases) {
         const std::string path = TestDataPath(c.file);
         ImageFormatList expected;
@@ -146,6 +68,7 @@ TEST_F(EditImageControlTest, LoadsFilesOfEveryType) {
         EXPECT_EQ(count, SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0)) << c.file;
         const int number = c.number <= count ? c.number : 1;
         EXPECT_EQ(number, SendMessageA(editor, XEIM_GETFORMATNUMBER, 0, 0)) << c.file;
+        EXPECT_EQ(number - 1, SendMessageA(strip, panel::XTHM_GETCURRENTINDEX, 0, 0)) << c.file;
         ExpectSameDib(expected[number - 1], Shown(editor), c.file);
         for (CImageFormat* format : expected)
             delete format;
