@@ -47,7 +47,7 @@ inline CXThumbnailsItem* StripItem() {
 }
 
 class EditorTest : public CanvasTest {
-protected:
+  protected:
     void SetUp() override {
         CanvasTest::SetUp();
         ASSERT_TRUE(IsEditImageControlClassRegistered());

@@ -3,6 +3,7 @@
 
 #include "../TestUtil.h"
 #include "../image/GdiTracker.h"
+#include "controls/ContainerLayout.h"
 #include "image/ImageFileDispatch.h"
 
 #include <cctype>
@@ -35,7 +36,6 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
-
 
 // Icons, cursors, bitmaps and PNG files load with the kind of their type and show the asked format.
 TEST_F(EditImageControlTest, LoadsFilesOfEveryType) {
@@ -311,12 +311,18 @@ TEST_F(EditImageControlTest, CanvasNotificationsReachTheParent) {
         bool fromEditor;
     };
     const Case cases[] = {
-        {XIMN_SIZECHANGED, XEIMN_SIZECHANGED, false},     {XIMN_PIXELSCHANGED, XEIMN_PIXELSCHANGED, false},
-        {XIMN_CANVASRESIZED, XEIMN_CANVASRESIZED, false}, {XIMN_UNDOSTEP, 0, false},
-        {XIMN_PASTEASK1, XEIMN_PASTEASK1, true},          {XIMN_PASTEASK2, XEIMN_PASTEASK2, true},
-        {XIMN_ASK2, XEIMN_ASK2, true},                    {XIMN_ZOOMCHANGED, XIMN_ZOOMCHANGED, false},
-        {XIMN_HOTSPOTCHANGED, XIMN_HOTSPOTCHANGED, false}, {XIMN_CURSORPIXEL, XIMN_CURSORPIXEL, false},
-        {XIMN_SELECTION, XIMN_SELECTION, false},          {XIMN_TOOLCHANGED, XIMN_TOOLCHANGED, false},
+        {XIMN_SIZECHANGED, XEIMN_SIZECHANGED, false},
+        {XIMN_PIXELSCHANGED, XEIMN_PIXELSCHANGED, false},
+        {XIMN_CANVASRESIZED, XEIMN_CANVASRESIZED, false},
+        {XIMN_UNDOSTEP, 0, false},
+        {XIMN_PASTEASK1, XEIMN_PASTEASK1, true},
+        {XIMN_PASTEASK2, XEIMN_PASTEASK2, true},
+        {XIMN_ASK2, XEIMN_ASK2, true},
+        {XIMN_ZOOMCHANGED, XIMN_ZOOMCHANGED, false},
+        {XIMN_HOTSPOTCHANGED, XIMN_HOTSPOTCHANGED, false},
+        {XIMN_CURSORPIXEL, XIMN_CURSORPIXEL, false},
+        {XIMN_SELECTION, XIMN_SELECTION, false},
+        {XIMN_TOOLCHANGED, XIMN_TOOLCHANGED, false},
         {XIMN_ROTATEREFUSED, XIMN_ROTATEREFUSED, false},
     };
     for (const Case& c : cases) {
@@ -357,8 +363,30 @@ TEST_F(EditImageControlTest, ZoomFitsTheContainer) {
     EXPECT_EQ(4, SendMessageA(editor, XEIM_GETZOOM, 0, 0));
     EXPECT_EQ(4, container->m_vScrollUnit);
     EXPECT_EQ(4, container->m_hScrollUnit);
+    RECT view{};
+    GetContainerViewRect(data->m_container, &view, container->m_vBarShown != 0, container->m_hBarShown != 0);
+    EXPECT_EQ((view.bottom - view.top) / 4 - 1, container->m_vPageStep);
+    EXPECT_EQ((view.right - view.left) / 4 - 1, container->m_hPageStep);
     EXPECT_EQ(0, SendMessageA(editor, XEIM_SETZOOM, 0, 0));
     EXPECT_EQ(4, container->m_vScrollUnit);
+}
+
+// The canvas brush is kept in the description and becomes the canvas's screen-colour brush.
+TEST_F(EditImageControlTest, CanvasBrushReachesTheCanvas) {
+    HWND editor = Editor();
+    const LOGBRUSH green{BS_SOLID, RGB(0, 255, 0), 0};
+    EXPECT_EQ(1, SendMessageA(editor, XEIM_SETCANVASBRUSH, 0, reinterpret_cast<LPARAM>(&green)));
+    const auto* kept = reinterpret_cast<const LOGBRUSH*>(SendMessageA(editor, XEIM_GETCANVASBRUSH, 0, 0));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(RGB(0, 255, 0), kept->lbColor);
+    const auto* list = reinterpret_cast<const BrushSpecList*>(SendMessageA(CanvasOf(editor), XIM_GETBRUSHLIST, 0, 0));
+    ASSERT_TRUE(list && list->size() == 1);
+    EXPECT_EQ(RGB(0, 255, 0), (*list)[0]->GetColor());
+    const LOGBRUSH blue{BS_SOLID, RGB(0, 0, 255), 0};
+    EXPECT_EQ(1, SendMessageA(editor, XEIM_SETBACKBRUSH, 0, reinterpret_cast<LPARAM>(&blue)));
+    EXPECT_EQ(RGB(0, 0, 255),
+              reinterpret_cast<const LOGBRUSH*>(SendMessageA(editor, XEIM_GETBACKBRUSH, 0, 0))->lbColor);
+    EXPECT_EQ(0, SendMessageA(editor, XEIM_SETCANVASBRUSH, 0, 0));
 }
 
 // Deleting formats: indexes in either order, never every format.

@@ -83,6 +83,17 @@ TEST_F(EditImagePanelsTest, StripAndCanvasShowTheSameFormat) {
     EXPECT_EQ(1, SendMessageA(editor, XEIM_ISMODIFIED, 0, 0));
     EXPECT_EQ(2, SendMessageA(editor, XEIM_ADDFORMAT, 0, reinterpret_cast<LPARAM>(extra.get())));
 
+    // A right click on a cell reaches the parent with its point kept in the editor's description.
+    const POINT click{40, 50};
+    SetControlPopupPoint(strip, &click);
+    testwin::ParentRecorder().reports.clear();
+    NotifyParent(strip, panel::XTHN_CONTEXTMENU);
+    EXPECT_EQ(1, testwin::ParentRecorder().Count(XEIMN_THUMBPOINT));
+    POINT kept{};
+    ASSERT_TRUE(GetControlPopupPoint(editor, &kept));
+    EXPECT_EQ(40, kept.x);
+    EXPECT_EQ(50, kept.y);
+
     // A failed load leaves the placeholder in both.
     EXPECT_EQ(0, Load(editor, TestTempPath("missing.ico"), 2, &result));
     EXPECT_EQ(0, SendMessageA(strip, panel::XTHM_GETCURRENTINDEX, 0, 0));
