@@ -496,7 +496,7 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
         MirrorCanvas(window, sender);
         RefreshCurrentCaption(window);
         break;
-    case XEIMN_RESIZEEXISTS: RefreshCurrentCaption(window); break;
+    case XEIMN_CANVASRESIZED: RefreshCurrentCaption(window); break;
     case XEIMN_UNDOSTEP:
     case XEIMN_PIXELSCHANGED: FollowCanvasChange(window, sender); break;
     default: break;

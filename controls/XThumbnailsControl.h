@@ -6,6 +6,7 @@
 #pragma once
 
 #include "controls/ControlCore.h"
+#include "editor/EditImageCodes.h"
 
 #include <string>
 
@@ -36,11 +37,7 @@ constexpr int XTHN_CURRENTCHANGED = -1031;
 constexpr int XTHN_REBUILT = -1032;     // a file's formats replaced the image's, before the cells follow
 constexpr int XTHN_CONTEXTMENU = -1033; // the popup point is in the strip's description
 
-// What the composite editor passes on from its canvas to each of its children, the canvas as sender.
-constexpr int XEIMN_SIZECHANGED = -1021;
-constexpr int XEIMN_PIXELSCHANGED = -1022;
-constexpr int XEIMN_RESIZEEXISTS = -1023;
-constexpr int XEIMN_UNDOSTEP = -1024;
+// The composite editor passes its canvas's XEIMN_ codes on to each of its children, the canvas as sender.
 
 // The caption of a format: "%dx%d - %s" with "2", "16", "256", "True Colors" or "Win XP" by bit count.
 std::string FormatImageFormatName(int width, int height, int bitCount);

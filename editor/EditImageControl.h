@@ -3,6 +3,7 @@
 // child and passes the canvas's events up to its parent. Made from a CXEditImageItem description.
 #pragma once
 
+#include "editor/EditImageCodes.h"
 #include "editor/EditorRequests.h"
 #include "image/WinApi.h"
 
@@ -105,17 +106,6 @@ enum EditImageControlMessage : UINT {
     XEIM_NOP = WM_USER + 200,
 };
 
-// Notification codes the editor sends to its parent (XEIMN_UNDOSTEP only to its own children).
-enum EditImageControlNotification : int {
-    XEIMN_SIZECHANGED = -1021,
-    XEIMN_PIXELSCHANGED = -1022,
-    XEIMN_CANVASRESIZED = -1023,
-    XEIMN_UNDOSTEP = -1024,
-    XEIMN_PASTEASK1 = -1025,
-    XEIMN_PASTEASK2 = -1026,
-    XEIMN_ASK2 = -1027,
-    XEIMN_THUMBPOINT = -1028,
-};
 
 // True once the window class is registered (it is registered at start-up).
 bool IsEditImageControlClassRegistered();

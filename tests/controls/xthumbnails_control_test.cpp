@@ -510,7 +510,7 @@ TEST_F(StripTest, TheCurrentCellFollowsTheEditorsCanvas) {
 
     // The caption follows a format whose size changed.
     image.GetFormat(1)->m_bitCount = 32; // what a resize would leave behind, as the caption reads it
-    header.code = static_cast<UINT>(XEIMN_RESIZEEXISTS);
+    header.code = static_cast<UINT>(XEIMN_CANVASRESIZED);
     Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
     EXPECT_EQ(Caption(1), "8x8 - Win XP");
     image.GetFormat(1)->m_bitCount = 24;
