@@ -199,11 +199,19 @@ TEST_F(ResultsListTest, ListIsEmptiedWhenAnotherSearchIsAttached) {
     ASSERT_EQ(5, Rows());
     Scan(MakeTestFolder("empty2"));
     EXPECT_EQ(0, Rows());
-    // Without an engine the list stays empty and nothing polls.
+    // Taking the engine away while the list polls it: the list empties and stops polling.
     Scan(ScanFolder());
-    m_view.AttachSearch(nullptr);
+    std::unique_ptr<CImageSearch> running(new CImageSearch);
+    running->SetFolder(ScanFolder().c_str(), true);
+    running->SetExtensions(kTable, 6);
+    m_view.AttachSearch(running.get());
+    ASSERT_TRUE(m_view.IsPolling());
+    EXPECT_FALSE(m_view.AttachSearch(nullptr));
     EXPECT_EQ(0, Rows());
     EXPECT_FALSE(m_view.IsPolling());
+    running.reset();
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(0, Rows());
 }
 
 TEST_F(ResultsListTest, HeadingClicksSortToggleAndStackKeys) {
