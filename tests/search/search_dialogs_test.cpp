@@ -4,6 +4,8 @@
 #include "search/SearchFilterDlg.h"
 #include "search/SearchImageDlg.h"
 
+#include "app/EditorApp.h"
+#include "app/SettingsStore.h"
 #include "resources/ResourceIds.h"
 #include "tests/search/SearchUiTestUtil.h"
 
@@ -247,6 +249,37 @@ TEST_F(SearchDialogsTest, SearchImageCancelKeepsEverything) {
         EXPECT_EQ(Units(d, 91, 72, 50, 14).top, ClientRect(d, IDOK).top);
         Press(d, IDOK);
     });
+}
+
+TEST_F(SearchDialogsTest, SearchImageOkStoresTheChoicesForTheNextRun) {
+    // The product key of this prefix is put aside while the application writes its own.
+    const std::string root = CSettingsStore::GetRootPath();
+    const std::string aside = "Software\\LumadrelSearchTests-Aside";
+    CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, aside);
+    const bool hadKey = CRegistry::MoveKey(HKEY_CURRENT_USER, root, HKEY_CURRENT_USER, aside);
+    {
+        CEditorApp app;
+        CSearchImageDlg dialog;
+        dialog.m_resources = m_resources;
+        const std::vector<SearchExtension> table = Table({1, 1, 1, 1, 1, 1});
+        dialog.SetExtensions(table.data(), 6);
+        RunDialog(dialog, [](HWND d) {
+            SetDlgItemTextA(d, IDC_SEARCH_DIRECTORY, "C:\\stored");
+            Tick(d, IDC_SEARCH_RECURSIVE, true);
+            Tick(d, 2004, false);
+            Press(d, IDOK);
+        });
+        EXPECT_EQ("C:\\stored", app.GetSearchCriteria().m_directory);
+        CSearchSettings stored;
+        stored.m_recursive = 0;
+        ASSERT_TRUE(CSettingsStore::LoadSearch(stored));
+        EXPECT_EQ("C:\\stored", stored.m_directory);
+        EXPECT_EQ(1, stored.m_recursive);
+        EXPECT_EQ("111101", stored.m_extensions.Format());
+    }
+    CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, root);
+    if (hadKey)
+        CRegistry::MoveKey(HKEY_CURRENT_USER, aside, HKEY_CURRENT_USER, root);
 }
 
 // --- Filter ----------------------------------------------------------------------------------------------
