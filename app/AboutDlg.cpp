@@ -64,6 +64,7 @@ bool CAboutDlg::OnInitDialog() {
     LayoutPictures();
     SetFonts();
     SetTexts();
+    EnableToolTips();
     return true;
 }
 

@@ -69,8 +69,9 @@ void DisplayHelpTopic(const std::string& topic) {
         g_helpHook(topic);
         return;
     }
-    static CHtmlHelpBinding binding;
-    binding.DisplayTopic(topic);
+    // Kept to the end of the process: the viewer's windows may outlive every caller.
+    static CHtmlHelpBinding* const binding = new CHtmlHelpBinding;
+    binding->DisplayTopic(topic);
 }
 
 void OpenAddress(const std::string& address) {

@@ -20,8 +20,9 @@ struct ToolTipFill {
 
 BOOL CALLBACK AddToolTip(HWND child, LPARAM param) {
     const ToolTipFill* fill = reinterpret_cast<const ToolTipFill*>(param);
+    // Controls of child dialogs belong to those dialogs' own tips.
     const int id = GetDlgCtrlID(child);
-    if (id <= 0 || id == 0xFFFF)
+    if (GetParent(child) != fill->dialog || id <= 0 || id == 0xFFFF)
         return TRUE;
     const std::string full = LoadResourceString(static_cast<UINT>(id));
     if (full.empty())

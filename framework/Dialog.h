@@ -28,6 +28,8 @@ class CDialog : public CWnd {
     std::string GetItemText(int id) const;
     void SetItemText(int id, const std::string& text) const { SetDlgItemTextA(m_hWnd, id, text.c_str()); }
     bool IsModal() const { return m_modal; }
+    // The tooltip control of EnableToolTips; null before.
+    HWND GetToolTip() const { return m_toolTip; }
 
     // The command that F1 raises (0: F1 is left alone).
     UINT m_helpCommand = 0;

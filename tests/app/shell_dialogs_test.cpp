@@ -9,6 +9,7 @@
 #include "tests/app/ModalDriver.h"
 #include "tests/app/ProductKeyGuard.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -372,6 +373,30 @@ TEST_F(ShellDialogsTest, OptionsCommandOpensTheGeneralPage) {
     EXPECT_TRUE(m_app.OnCmdMsg(ID_OPTIONS, nullptr));
     EXPECT_EQ(1u, driver.StepsRun());
     EXPECT_TRUE(generalShown);
+}
+
+TEST_F(ShellDialogsTest, ControlsTakeTheirTipsFromTheStringTableOnce) {
+    COptionsDlg options;
+    std::string createTip;
+    LRESULT pageTools = -1, dialogTools = -1;
+    ModalDriver driver({[&](HWND dialog) {
+        const HWND page = options.m_generalPage.m_hWnd;
+        char text[256] = {};
+        TOOLINFOA info = {};
+        info.cbSize = sizeof(info);
+        info.hwnd = page;
+        info.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(page, IDC_OPT_CREATE_NEW));
+        info.lpszText = text;
+        SendMessageA(options.m_generalPage.GetToolTip(), TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&info));
+        createTip = text;
+        pageTools = SendMessageA(options.m_generalPage.GetToolTip(), TTM_GETTOOLCOUNT, 0, 0);
+        dialogTools = SendMessageA(options.GetToolTip(), TTM_GETTOOLCOUNT, 0, 0);
+        Press(dialog, IDCANCEL);
+    }});
+    options.DoModal();
+    EXPECT_EQ("Create a new image when Lumadrel starts", createTip);
+    EXPECT_EQ(5, pageTools); // the check box, the type box and the three associations
+    EXPECT_EQ(0, dialogTools) << "the page's controls are not the dialog's";
 }
 
 } // namespace
