@@ -68,6 +68,28 @@ TEST(FileDialogTest, CancelIsFalseAndANameFillingTheBufferIsCutToFit) {
     EXPECT_EQ(nullptr, LastFileDialogRecord().lpstrDefExt);
 }
 
+TEST(FileDialogTest, HookFollowsTheChosenFileType) {
+    char name[MAX_PATH] = {};
+    ModalDriver driver({[&](HWND dialog) { Press(dialog, IDCANCEL); }});
+    ShowFileDialog(false, nullptr, name, kPaletteFilter, 0);
+    // A stand-in for the dialog's file-type box.
+    const HWND dialog = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const HWND types = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 10, 50, dialog,
+                                       reinterpret_cast<HMENU>(1136), nullptr, nullptr);
+    ASSERT_NE(nullptr, types);
+    SendMessageA(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Palette Files (*.pal)"));
+    SendMessageA(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("All Files (*.*)"));
+    const WPARAM change = MAKEWPARAM(1136, CBN_SELCHANGE);
+    EXPECT_EQ(TRUE, ShowFileDialogHook(dialog, WM_INITDIALOG, 0, 0));
+    SendMessageA(types, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(FALSE, ShowFileDialogHook(dialog, WM_COMMAND, change, reinterpret_cast<LPARAM>(types)));
+    EXPECT_EQ(nullptr, LastFileDialogRecord().lpstrDefExt);
+    SendMessageA(types, CB_SETCURSEL, 0, 0);
+    ShowFileDialogHook(dialog, WM_COMMAND, change, reinterpret_cast<LPARAM>(types));
+    EXPECT_STREQ("pal", LastFileDialogRecord().lpstrDefExt);
+    DestroyWindow(dialog);
+}
+
 TEST(ImageFileStubTest, KnowsThreeExtensionsAndWarnsOfOthers) {
     const struct {
         const char* extension;

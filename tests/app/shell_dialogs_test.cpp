@@ -1,6 +1,7 @@
 #include "app/AboutDlg.h"
 #include "app/EditorApp.h"
 #include "app/HelpLauncher.h"
+#include "app/MainFrame.h"
 #include "app/OptionsDlg.h"
 #include "app/SettingsStore.h"
 #include "app/WarningDlg.h"
@@ -363,16 +364,27 @@ TEST_F(ShellDialogsTest, PalettePageStoresTheChosenApplyType) {
     EXPECT_EQ(2, m_app.GetPaletteOptions().m_applyType);
 }
 
-TEST_F(ShellDialogsTest, OptionsCommandOpensTheGeneralPage) {
-    bool generalShown = false;
-    ModalDriver driver({[&](HWND dialog) {
-        const HWND page = FindWindowExA(dialog, nullptr, "#32770", nullptr);
-        generalShown = page && IsWindowVisible(page) && GetDlgItem(page, IDC_OPT_CREATE_NEW);
-        Press(dialog, IDCANCEL);
-    }});
-    EXPECT_TRUE(m_app.OnCmdMsg(ID_OPTIONS, nullptr));
-    EXPECT_EQ(1u, driver.StepsRun());
-    EXPECT_TRUE(generalShown);
+TEST_F(ShellDialogsTest, OptionsCommandsOpenTheirPages) {
+    CMainFrame frame; // no window needed: the command goes straight to the application
+    const struct {
+        CCmdTarget* target;
+        UINT command;
+        int shownControl;
+    } cases[] = {{&m_app, ID_OPTIONS, IDC_OPT_CREATE_NEW}, {&frame, ID_PALETTE_OPTIONS, IDC_OPT_PAL_DITHER}};
+    for (const auto& c : cases) {
+        bool shown = false;
+        ModalDriver driver({[&](HWND dialog) {
+            for (HWND page = FindWindowExA(dialog, nullptr, "#32770", nullptr); page;
+                 page = FindWindowExA(dialog, page, "#32770", nullptr)) {
+                if (IsWindowVisible(page) && GetDlgItem(page, c.shownControl))
+                    shown = true;
+            }
+            Press(dialog, IDCANCEL);
+        }});
+        EXPECT_TRUE(c.target->OnCmdMsg(c.command, nullptr)) << c.command;
+        EXPECT_EQ(1u, driver.StepsRun()) << c.command;
+        EXPECT_TRUE(shown) << c.command;
+    }
 }
 
 TEST_F(ShellDialogsTest, ControlsTakeTheirTipsFromTheStringTableOnce) {

@@ -94,6 +94,27 @@ TEST_F(TipOfDayTest, AnEditedFileOrAnOffsetBeyondItsEndStartsAtTheFirstTip) {
     EXPECT_EQ("first tip\n", beyond.m_tipText);
 }
 
+TEST_F(TipOfDayTest, AnOffsetThatCannotBeSoughtSaysSoAndGivesNoTip) {
+    WriteTips(kTwoTips);
+    PutText(kTipKey, "TimeStamp", "");
+    { CTipOfDayDlg stamp(nullptr, m_path); } // the file's own time stamp is stored
+    const DWORD negative = 0x80000000u;
+    PutRaw(kTipKey, "FilePos", REG_DWORD, &negative, sizeof(negative));
+    std::string message;
+    ModalDriver driver({[&](HWND box) {
+        message = TextOf(GetDlgItem(box, 0xFFFF));
+        Press(box, IDOK);
+    }});
+    {
+        CTipOfDayDlg tip(nullptr, m_path);
+        EXPECT_EQ(0, tip.m_tipAvailable);
+    }
+    EXPECT_EQ("Could not the tips file.", message);
+    // The next showing starts afresh.
+    CTipOfDayDlg next(nullptr, m_path);
+    EXPECT_EQ("first tip\n", next.m_tipText);
+}
+
 TEST_F(TipOfDayTest, ALongLineIsReadIn999CharacterPieces) {
     const std::string tail(501, 'b');
     WriteTips(std::string(999, 'a') + tail + "\n");
