@@ -107,4 +107,16 @@ TEST(AppHelpCommandsTest, TipCommandFollowsTheTipsAvailableFlag) {
     }
 }
 
+TEST(AppHelpCommandsTest, WithoutATipsFileTheTipCommandIsDisabledForTheRun) {
+    // The tips file would be that of the tests' folder, which has none.
+    const std::string tips = CEditorApp::GetModuleFolder() + "\\tips.txt";
+    if (GetFileAttributesA(tips.c_str()) != INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << tips << " exists";
+    CEditorApp app;
+    app.ShowTipAtStartup();
+    CTestCmdUI state;
+    EXPECT_TRUE(app.OnCmdMsg(ID_HELP_TIP, &state));
+    EXPECT_FALSE(state.m_enabled);
+}
+
 } // namespace
