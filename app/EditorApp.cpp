@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
+#include "app/TipOfDayDlg.h"
 #include "image/DrawSpecs.h"
 #include "resources/ResourceIds.h"
 
@@ -146,6 +147,8 @@ int CEditorApp::ExitInstance() {
 bool CEditorApp::OnCmdMsg(UINT id, CCmdUI* ui) {
     if (id == ID_CLOSE_ALL)
         return DispatchCommand(this, ui, &CEditorApp::OnCloseAll, &CEditorApp::OnUpdateCloseAll);
+    if (OnShellDialogCommand(id, ui))
+        return true;
     return CWinApp::OnCmdMsg(id, ui);
 }
 
@@ -206,11 +209,12 @@ void CEditorApp::ShowTipAtStartup() {
     ParseCommandLine(info);
     if (!info.m_bShowSplash)
         return;
-    // The tip dialog has nothing to show without its file; then its command stays disabled.
-    const std::string tips = GetModuleFolder() + "\\tips.txt";
-    const DWORD attributes = GetFileAttributesA(tips.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    // Without a tip to show, the Tip of the Day command stays disabled for the run.
+    CTipOfDayDlg tip(m_mainWindow);
+    if (!tip.m_tipAvailable)
         m_tipsAvailable = 0;
+    else if (tip.m_showAtStartup)
+        tip.DoModal();
 }
 
 void CEditorApp::SaveFoldersOnExit() {

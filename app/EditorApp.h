@@ -109,6 +109,13 @@ public:
     void SetNoticeFlag(int notice, BYTE value);
     bool CanSaveLayout() const { return true; }
 
+    // The help file's window (null: "Main") and the maker's web page; nothing happens without a viewer.
+    static void ShowHelpTopic(const char* window = nullptr);
+    static void OpenWebPage();
+    void OnAppAbout();
+    // Runs the Options dialog on its General (0) or Palette (1) page; the dialog's result.
+    INT_PTR RunOptionsDialog(int page);
+
     // The editors' shared font; null until first set.
     void SetFramesFont(HFONT font);
     const LOGFONTA* GetFramesFont() const { return m_framesFont; }
@@ -143,6 +150,14 @@ public:
     HMENU m_imageFrameMenu;     // menu 130 of the image and search frames
 
 private:
+    // About, help, web page, tip of the day and options; true when the command is one of these.
+    bool OnShellDialogCommand(UINT id, CCmdUI* ui);
+    void OnHelpTopics();
+    void OnHelpShortcuts();
+    void OnHelpWeb();
+    void OnTipOfDay();
+    void OnUpdateTipOfDay(CCmdUI* ui);
+    void OnOptions();
     void OnCloseAll();
     void OnUpdateCloseAll(CCmdUI* ui);
 

@@ -111,6 +111,8 @@ bool CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
         return DispatchCommand(this, ui, &CMainFrame::OnViewStatusBar, &CMainFrame::OnUpdateViewStatusBar);
     case ID_LAST_FILTER:
         return DispatchCommand(this, ui, &CMainFrame::OnLastFilter, &CMainFrame::OnUpdateLastFilter);
+    case ID_PALETTE_OPTIONS:
+        return DispatchCommand(this, ui, &CMainFrame::OnPaletteOptions);
     case ID_GRID:
         if (!ui)
             return false;
@@ -153,6 +155,11 @@ void CMainFrame::OnLastFilter() {
     state.m_id = command;
     if (child->OnCmdMsg(command, &state) && state.m_enabled)
         child->OnCmdMsg(command, nullptr);
+}
+
+void CMainFrame::OnPaletteOptions() {
+    if (CEditorApp* app = GetEditorApp())
+        app->RunOptionsDialog(1);
 }
 
 void CMainFrame::OnUpdateLastFilter(CCmdUI* ui) {

@@ -25,6 +25,8 @@ public:
     int GetLastFilter() const { return m_lastFilter; }
     // Runs the remembered filter's command in the active child frame.
     void OnLastFilter();
+    // The Options dialog on its Palette page.
+    void OnPaletteOptions();
     std::string GetSwatchFilePath();
     // Colour of the colour box's background swatch; white while there is no colour box.
     COLORREF GetBackgroundColor() const;
