@@ -31,8 +31,7 @@ void ReplaceColorAlongLine(HWND window, COLORREF from, COLORREF to, int matchMod
                            const POINT* point);
 
 // 0 done, 1 failure, 2 a format of that size and depth exists (check), 3 same size.
-int ResizeImageControlImage(HWND window, int width, int height, bool planes, bool repaint, bool check,
-                            bool stretch);
+int ResizeImageControlImage(HWND window, int width, int height, bool planes, bool repaint, bool check, bool stretch);
 // The target (its size, depth and maybe colour table) receives the source converted with the canvas's
 // recreate options.
 bool SetImageControlImageData(HWND window, CImageFormat* target, const CImageFormat* source);
@@ -45,6 +44,8 @@ void EraserToolMouse(HWND window, UINT message, POINT* point, UINT keys);
 void ColorReplacerToolMouse(HWND window, UINT message, POINT* point, UINT keys);
 // One pencil pixel at a client point, in the stroke brush.
 void PencilPixel(HWND window, const POINT* point);
+// Takes a hover preview of the brush, eraser or colour replacer away before the pixels are read.
+void TakeAwayHoverPreview(HWND window);
 
 // ---- Format list and saving
 

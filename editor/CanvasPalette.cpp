@@ -26,20 +26,20 @@ using FormatPtr = std::unique_ptr<CImageFormat>;
 constexpr uint32_t kRgb = 0x00FFFFFF;
 
 class WaitCursor {
-public:
+  public:
     WaitCursor() : m_old(SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)))) {}
     ~WaitCursor() { SetCursor(m_old); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
-private:
+  private:
     HCURSOR m_old;
 };
 
 // Nearest palette entry by squared distance, the first of equals winning as GetNearestPaletteIndex does;
 // entries are read once and each colour is looked up once.
 class NearestIndex {
-public:
+  public:
     explicit NearestIndex(HPALETTE palette) {
         const int count = palette ? GetPaletteEntries(palette, 0, 0, nullptr) : 0;
         if (count > 0) {
@@ -69,7 +69,7 @@ public:
         return best;
     }
 
-private:
+  private:
     std::vector<PALETTEENTRY> m_entries;
     std::unordered_map<COLORREF, int> m_cache;
 };
@@ -108,8 +108,8 @@ void QuantizePair(HWND window, CXImageControlData* data, CDcPair* color, CDcPair
     if (!color->Held())
         return;
     const bool iconOrCursor = IsIconOrCursor(data);
-    QuantizeImageToPalette(window, color->dc, iconOrCursor && mask->Held() ? mask->dc : nullptr, oldPalette,
-                           newPalette, bits, settings);
+    QuantizeImageToPalette(window, color->dc, iconOrCursor && mask->Held() ? mask->dc : nullptr, oldPalette, newPalette,
+                           bits, settings);
     SIZE size;
     if (!SizeOfDc(color->dc, &size))
         return;
@@ -121,10 +121,14 @@ void QuantizePair(HWND window, CXImageControlData* data, CDcPair* color, CDcPair
 
 CDepthOptions* DepthOptionsFor(CRecreateOptions* options, int bits) {
     switch (bits) {
-    case 8: return &options->m_depth8;
-    case 4: return &options->m_depth4;
-    case 1: return &options->m_depth1;
-    default: return nullptr;
+    case 8:
+        return &options->m_depth8;
+    case 4:
+        return &options->m_depth4;
+    case 1:
+        return &options->m_depth1;
+    default:
+        return nullptr;
     }
 }
 
@@ -334,8 +338,7 @@ bool RequantizeDcToImage(HWND window, HDC colorDc, HDC maskDc, COLORREF screenCo
     SIZE size;
     if (!data || !data->m_format || !SizeOfDc(colorDc, &size))
         return false;
-    FormatPtr format(
-        ImageFormatFromDc(colorDc, maskDc, GetCurrentBitCount(data), false, data->m_palette, screenColor));
+    FormatPtr format(ImageFormatFromDc(colorDc, maskDc, GetCurrentBitCount(data), false, data->m_palette, screenColor));
     return format && ShowImageInDc(colorDc, format.get());
 }
 
@@ -408,7 +411,9 @@ void ReplaceColorInRect(HWND window, COLORREF from, COLORREF to, int matchMode, 
             const uint32_t screenRgb = RgbOf(screen);
             const uint32_t inverseRgb = RgbOf(GetInverseColor(screen));
             const uint32_t fromRgb = RgbOf(ScreenShown(from));
-            const uint32_t newRgb = replaceMode == 0 ? RgbOf(ScreenShown(to)) : replaceMode == 1 ? screenRgb : inverseRgb;
+            const uint32_t newRgb = replaceMode == 0   ? RgbOf(ScreenShown(to))
+                                    : replaceMode == 1 ? screenRgb
+                                                       : inverseRgb;
             const uint32_t newFlag = replaceMode == 0 ? 0 : kRgb;
             for (int y = 0; y < c.height; ++y) {
                 uint32_t* pc = c.Row32(y);
@@ -461,8 +466,7 @@ void ReplaceColorAlongLine(HWND window, COLORREF from, COLORREF to, int matchMod
 
 // ---- Resizing and depth conversion
 
-int ResizeImageControlImage(HWND window, int width, int height, bool planes, bool repaint, bool check,
-                            bool stretch) {
+int ResizeImageControlImage(HWND window, int width, int height, bool planes, bool repaint, bool check, bool stretch) {
     CXImageControlData* data = GetImageControlData(window);
     if (!data || !data->m_format)
         return 1;
@@ -572,15 +576,26 @@ bool SetImageControlImageData(HWND window, CImageFormat* target, const CImageFor
     COLORREF blendColor = RGB(255, 255, 255);
     const CXImageItem* item = data->Item();
     switch (options.m_blendChoice) {
-    case kBlendNone: blend = false; break;
-    case kBlendBlack: blendColor = 0; break;
+    case kBlendNone:
+        blend = false;
+        break;
+    case kBlendBlack:
+        blendColor = 0;
+        break;
     case kBlendScreenColor:
         blendColor = item->GetCurrentBrush() ? item->GetCurrentBrush()->GetColor() : RGB(255, 255, 255);
         break;
-    case kBlendForegroundColor: blendColor = item->m_foreBrush ? item->m_foreBrush->GetColor() : 0; break;
-    case kBlendBackgroundColor: blendColor = item->m_backBrush ? item->m_backBrush->GetColor() : 0; break;
-    case kBlendCustomColor: blendColor = options.m_customColor; break;
-    default: break;
+    case kBlendForegroundColor:
+        blendColor = item->m_foreBrush ? item->m_foreBrush->GetColor() : 0;
+        break;
+    case kBlendBackgroundColor:
+        blendColor = item->m_backBrush ? item->m_backBrush->GetColor() : 0;
+        break;
+    case kBlendCustomColor:
+        blendColor = options.m_customColor;
+        break;
+    default:
+        break;
     }
     const BYTE threshold = options.m_opacityThreshold;
 
@@ -607,8 +622,8 @@ bool SetImageControlImageData(HWND window, CImageFormat* target, const CImageFor
     }
     FormatPtr scaled(CreateImageFormat(width, height, 32, withMask));
     const RasterRows to = GetColorRows(scaled.get(), 32);
-    if (!to.Valid() || !ResampleImage(to.bits, width, height, from.bits, from.width, from.height,
-                                      options.m_resampleType))
+    if (!to.Valid() ||
+        !ResampleImage(to.bits, width, height, from.bits, from.width, from.height, options.m_resampleType))
         return false;
     if (withMask) {
         SetTransparentPixelValue(scaled.get(), kTransparentPixel);
@@ -616,8 +631,8 @@ bool SetImageControlImageData(HWND window, CImageFormat* target, const CImageFor
             FormatPtr scaledMarker(CreateImageFormat(width, height, 32, false));
             const RasterRows sm = GetColorRows(scaledMarker.get(), 32);
             const RasterRows m = GetColorRows(marker.get(), 32);
-            if (!sm.Valid() || !ResampleImage(sm.bits, width, height, m.bits, m.width, m.height,
-                                              options.m_resampleType))
+            if (!sm.Valid() ||
+                !ResampleImage(sm.bits, width, height, m.bits, m.width, m.height, options.m_resampleType))
                 return false;
             const uint32_t limit = threshold > 0 ? threshold : 1;
             for (int y = 0; y < height; ++y) {
@@ -691,6 +706,7 @@ bool HandleCanvasColorMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
         *result = SetImageControlImageData(window, reinterpret_cast<CImageFormat*>(wParam),
                                            reinterpret_cast<const CImageFormat*>(lParam));
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }

@@ -52,8 +52,11 @@ int AddFormat(HWND window, CXImageControlData* data, const CImageFormat* format)
         SelectImageControlFormat(window, index + 1);
         return 0;
     }
-    case 100: SelectImageControlFormat(window, index + 1); return 2;
-    default: return 500;
+    case 100:
+        SelectImageControlFormat(window, index + 1);
+        return 2;
+    default:
+        return 500;
     }
 }
 
@@ -107,6 +110,7 @@ int NeighbourIndex(const CXImageControlData* data, bool towardsFirst) {
 }
 
 CImageFormat* ImageCopy32(HWND window) {
+    TakeAwayHoverPreview(window);
     CommitImageControlEdits(window);
     const CXImageControlData* data = GetImageControlData(window);
     if (!data || !data->m_format)
@@ -171,6 +175,8 @@ bool Save(HWND window, CImageIoResult* result, const char* newPath) {
     }
     if (!newPath && !data->m_modified)
         return true;
+    // A footprint shown under the pointer is no part of the image.
+    TakeAwayHoverPreview(window);
     if (data->m_format && !CommitImageControlEdits(window)) {
         result->Set(IMAGE_IO_UPDATE_FAILED, kSaveFailed);
         return false;
@@ -204,16 +210,26 @@ bool HandleFormatListMessage(HWND window, UINT message, WPARAM wParam, LPARAM lP
     const int i = static_cast<int>(wParam);
     const int j = static_cast<int>(lParam);
     switch (message) {
-    case XIM_CANADDFORMAT: *result = CanAddFormat(image); return true;
-    case XIM_ADDFORMAT: *result = AddFormat(window, data, reinterpret_cast<const CImageFormat*>(lParam)); return true;
-    case XIM_CANDELETEFORMAT: *result = CanDeleteFormat(data); return true;
-    case XIM_DELETEFORMATS: *result = DeleteFormats(window, data, i, j); return true;
+    case XIM_CANADDFORMAT:
+        *result = CanAddFormat(image);
+        return true;
+    case XIM_ADDFORMAT:
+        *result = AddFormat(window, data, reinterpret_cast<const CImageFormat*>(lParam));
+        return true;
+    case XIM_CANDELETEFORMAT:
+        *result = CanDeleteFormat(data);
+        return true;
+    case XIM_DELETEFORMATS:
+        *result = DeleteFormats(window, data, i, j);
+        return true;
     case XIM_DELETECURRENTFORMAT: {
         const int current = data->Item()->m_formatNumber - 1;
         *result = DeleteFormats(window, data, current, current);
         return true;
     }
-    case XIM_AREFORMATINDEXESVALID: *result = IndexValid(image, i) && IndexValid(image, j); return true;
+    case XIM_AREFORMATINDEXESVALID:
+        *result = IndexValid(image, i) && IndexValid(image, j);
+        return true;
     case XIM_CANMOVEFORMAT: {
         const int current = data->Item()->m_formatNumber - 1;
         *result = IndexValid(image, current) && IndexValid(image, NeighbourIndex(data, wParam != 0));
@@ -227,16 +243,23 @@ bool HandleFormatListMessage(HWND window, UINT message, WPARAM wParam, LPARAM lP
         SwapFormats(data, i, j);
         *result = 0;
         return true;
-    case XIM_GETIMAGECOPY32: *result = reinterpret_cast<LRESULT>(ImageCopy32(window)); return true;
+    case XIM_GETIMAGECOPY32:
+        *result = reinterpret_cast<LRESULT>(ImageCopy32(window));
+        return true;
     case XIM_SETFORMATIMAGE:
         *result = SetFormatImage(window, data, reinterpret_cast<const CImageFormat*>(lParam));
         return true;
-    case XIM_CANSAVE: *result = CanSave(image); return true;
-    case XIM_SAVE: *result = Save(window, reinterpret_cast<CImageIoResult*>(wParam), nullptr); return true;
+    case XIM_CANSAVE:
+        *result = CanSave(image);
+        return true;
+    case XIM_SAVE:
+        *result = Save(window, reinterpret_cast<CImageIoResult*>(wParam), nullptr);
+        return true;
     case XIM_SAVEAS:
         *result = Save(window, reinterpret_cast<CImageIoResult*>(wParam),
                        lParam ? reinterpret_cast<const char*>(lParam) : "");
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }

@@ -108,8 +108,8 @@ bool EnsureDabPlane(CXImageControlData* data) {
             return false;
     }
     if (!data->m_brushColor.Held()) {
-        if (!CreateMemoryDC(&data->m_brushColor.dc, &data->m_brushColor.old, data->m_imagePlane.dc,
-                            data->m_brushWidth, data->m_brushHeight, nullptr, false, 0, 0))
+        if (!CreateMemoryDC(&data->m_brushColor.dc, &data->m_brushColor.old, data->m_imagePlane.dc, data->m_brushWidth,
+                            data->m_brushHeight, nullptr, false, 0, 0))
             return false;
         delete data->m_brushImage;
         delete data->m_brushShapeImage;
@@ -163,11 +163,11 @@ void PaintBrushDab(HWND window, int mode, POINT p, bool force, bool invalidate) 
             BitBlt(data->m_maskPlane.dc, rect.left, rect.top, width, height, data->m_brushShape.dc, 0, 0,
                    stroke->m_kind == 0 ? SRCAND : MERGEPAINT);
     } else if (stroke->m_kind == 1) {
-        BlendKeyedRectAndShow(data->m_imagePlane.dc, &data->m_composited, data->m_format, &rect, data->m_brushImage,
-                              0, 0, data->m_strokeLayer, screen, pixel);
+        BlendKeyedRectAndShow(data->m_imagePlane.dc, &data->m_composited, data->m_format, &rect, data->m_brushImage, 0,
+                              0, data->m_strokeLayer, screen, pixel);
     } else {
-        BlendImageRectAndShow(data->m_imagePlane.dc, &data->m_composited, data->m_format, &rect, data->m_brushImage,
-                              0, 0, data->m_strokeLayer, screen);
+        BlendImageRectAndShow(data->m_imagePlane.dc, &data->m_composited, data->m_format, &rect, data->m_brushImage, 0,
+                              0, data->m_strokeLayer, screen);
     }
     if (invalidate)
         InvalidateZoomedRect(window, &rect, ZoomOf(data), true);
@@ -226,7 +226,8 @@ void BrushStrokeMouse(HWND window, UINT message, POINT* point, UINT keys, bool e
             DeleteImageLayer(&data->m_strokeLayer);
             data->m_strokeLayer = CreateBlankLike(data->m_format);
         } else {
-            EndHover(window, data, false);
+            // A preview left elsewhere (a press without a move to it) is taken back.
+            EndHover(window, data, !previewHere);
         }
         PaintBrushDab(window, mode, p, !previewHere, true);
         NotifyParent(window, XIMN_PIXELSCHANGED);
@@ -241,7 +242,8 @@ void BrushStrokeMouse(HWND window, UINT message, POINT* point, UINT keys, bool e
         if ((data = GetImageControlData(window)) != nullptr && Is32BitFormat(data))
             DeleteImageLayer(&data->m_strokeLayer);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -296,8 +298,8 @@ void ReplaceUnderBrush(HWND window, bool reverse, const POINT* p, bool alongLine
         ReplaceColorAlongLine(window, find->GetColor(), put->GetColor(), ModeOfKind(find), ModeOfKind(put),
                               put->m_opacity, p);
     else
-        ReplaceColorInRect(window, find->GetColor(), put->GetColor(), ModeOfKind(find), ModeOfKind(put),
-                           put->m_opacity, p, invalidate);
+        ReplaceColorInRect(window, find->GetColor(), put->GetColor(), ModeOfKind(find), ModeOfKind(put), put->m_opacity,
+                           p, invalidate);
 }
 
 void ShowReplacerHover(HWND window, CXImageControlData* data, POINT p, bool invalidate) {
@@ -319,6 +321,17 @@ void PencilPixel(HWND window, const POINT* point) {
         return;
     const POINT p = PixelOf(data, point);
     PencilPixelAt(window, p.x, p.y);
+}
+
+void TakeAwayHoverPreview(HWND window) {
+    CXImageControlData* data = GetImageControlData(window);
+    const int tool = GetCurrentTool(data);
+    if (!HasToolRecord(data) || data->m_buttonDown || IsRectEmpty(data->m_toolRect) ||
+        (tool != TOOL_BRUSH && tool != TOOL_ERASER && tool != TOOL_COLOR_REPLACER))
+        return;
+    const RECT shown = *data->m_toolRect;
+    EndHover(window, data, true);
+    InvalidateZoomedRect(window, &shown, ZoomOf(data), false);
 }
 
 void PencilToolMouse(HWND window, UINT message, POINT* point, UINT /*keys*/) {
@@ -350,7 +363,8 @@ void PencilToolMouse(HWND window, UINT message, POINT* point, UINT /*keys*/) {
         data->m_buttonDown = 0;
         PushUndoSnapshot(window);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -393,6 +407,7 @@ void ColorReplacerToolMouse(HWND window, UINT message, POINT* point, UINT keys) 
         if ((data = GetImageControlData(window)) != nullptr)
             ShowReplacerHover(window, data, p, true);
         break;
-    default: break;
+    default:
+        break;
     }
 }

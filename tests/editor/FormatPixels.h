@@ -4,7 +4,9 @@
 
 #include "CanvasTestUtil.h"
 
+#include <set>
 #include <string>
+#include <utility>
 
 namespace canvas {
 
@@ -52,5 +54,27 @@ inline void SetBrushes(HWND canvas, const CBrushSpec& fore, const CBrushSpec& ba
 }
 
 inline std::string Where(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+
+using PixelSet = std::set<std::pair<int, int>>;
+
+// Every pixel of `got` outside `changed` equals the original's; the changed ones pass `check`.
+template <class Check>
+void ExpectOnly(const CImageFormat* original, const CImageFormat* got, const PixelSet& changed, Check check,
+                const std::string& what) {
+    ASSERT_TRUE(got);
+    for (int y = 0; y < original->m_height; ++y) {
+        for (int x = 0; x < original->m_width; ++x) {
+            if (changed.count({x, y})) {
+                check(x, y);
+                continue;
+            }
+            if (original->m_bitCount == 32)
+                EXPECT_EQ(GetPixel32(original, x, y), GetPixel32(got, x, y)) << what << " at " << Where(x, y);
+            else
+                EXPECT_EQ(ColorAt(original, x, y), ColorAt(got, x, y)) << what << " at " << Where(x, y);
+            EXPECT_EQ(MaskSet(original, x, y), MaskSet(got, x, y)) << what << " mask at " << Where(x, y);
+        }
+    }
+}
 
 } // namespace canvas

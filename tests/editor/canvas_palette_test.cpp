@@ -10,7 +10,7 @@ using namespace canvas;
 namespace {
 
 class CanvasPaletteTest : public CanvasTest {
-protected:
+  protected:
     // A 4-bit bitmap whose pixel (x, y) holds index (x + 4 y) % 8 of the default palette.
     static CImageFormat* Indexed(int width, int height, bool mask = false) {
         CImageFormat* format = MakeFormat(width, height, 4, mask);

@@ -9,7 +9,7 @@ using namespace canvas;
 namespace {
 
 class FormatListTest : public CanvasTest {
-protected:
+  protected:
     static CMultiImage Sizes(std::initializer_list<int> sizes, int bits = 4) {
         std::vector<CImageFormat*> formats;
         for (int size : sizes)
@@ -187,8 +187,8 @@ TEST_F(FormatListTest, SaveAndSaveAs) {
     EXPECT_EQ(1, SendMessageA(canvas, XIM_ISMODIFIED, 0, 0));
 
     const std::string path = TestTempPath("saved.ico");
-    ASSERT_EQ(1, SendMessageA(canvas, XIM_SAVEAS, reinterpret_cast<WPARAM>(&result),
-                              reinterpret_cast<LPARAM>(path.c_str())));
+    ASSERT_EQ(
+        1, SendMessageA(canvas, XIM_SAVEAS, reinterpret_cast<WPARAM>(&result), reinterpret_cast<LPARAM>(path.c_str())));
     EXPECT_EQ(path, Edited(canvas)->m_path);
     EXPECT_EQ(0, SendMessageA(canvas, XIM_ISMODIFIED, 0, 0));
     EXPECT_EQ(1, SendMessageA(canvas, XIM_CANSAVE, 0, 0));
@@ -219,6 +219,32 @@ TEST_F(FormatListTest, SaveAndSaveAs) {
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
     SendMessageA(canvas, XIM_CLEARFILEPATH, 0, 0);
     EXPECT_EQ(0, SendMessageA(canvas, XIM_CANSAVE, 0, 0));
+}
+
+// A brush footprint shown under the pointer while saving stays out of the file.
+TEST_F(FormatListTest, SaveLeavesTheHoverPreviewOut) {
+    for (int bits : {4, 32}) {
+        FormatPtr original(MakeFormat(8, 6, bits, true));
+        CMultiImage image = MakeImage(IMAGE_KIND_ICON, {DuplicateImageFormat(original.get())});
+        HWND canvas = Canvas(&image);
+        SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_BRUSH);
+        SetBrushes(canvas, CBrushSpec(RGB(255, 0, 0), BS_SOLID, 0), CBrushSpec(RGB(0, 0, 0), BS_SOLID, 0));
+        Mouse(canvas, WM_MOUSEMOVE, 2, 2, 0);
+        ASSERT_EQ(RGB(255, 0, 0), GetPixel(Data(canvas)->m_imagePlane.dc, 2, 2));
+        Data(canvas)->m_modified = 1;
+        const std::string path = TestTempPath(bits == 4 ? "hover4.ico" : "hover32.ico");
+        CImageIoResult result;
+        ASSERT_EQ(1, SendMessageA(canvas, XIM_SAVEAS, reinterpret_cast<WPARAM>(&result),
+                                  reinterpret_cast<LPARAM>(path.c_str())));
+        ImageFormatList read;
+        ASSERT_TRUE(LoadImageFile(path, &read, &result));
+        EXPECT_EQ(bits == 4 ? ColorAt(original.get(), 2, 2) : RgbAt(original.get(), 2, 2), ColorAt(read[0], 2, 2))
+            << bits;
+        EXPECT_EQ(MaskSet(original.get(), 2, 2), MaskSet(read[0], 2, 2)) << bits;
+        for (CImageFormat* format : read)
+            delete format;
+        DestroyWindow(canvas);
+    }
 }
 
 } // namespace

@@ -7,9 +7,6 @@
 
 #include <commctrl.h>
 
-#include <set>
-#include <utility>
-
 using namespace canvas;
 
 namespace {
@@ -20,14 +17,12 @@ struct Depth {
 };
 
 const Depth kDepths[] = {
-    {IMAGE_KIND_BITMAP, 1}, {IMAGE_KIND_BITMAP, 4}, {IMAGE_KIND_BITMAP, 8}, {IMAGE_KIND_BITMAP, 24},
-    {IMAGE_KIND_BITMAP, 32}, {IMAGE_KIND_ICON, 1},  {IMAGE_KIND_ICON, 4},   {IMAGE_KIND_ICON, 8},
+    {IMAGE_KIND_BITMAP, 1},  {IMAGE_KIND_BITMAP, 4}, {IMAGE_KIND_BITMAP, 8}, {IMAGE_KIND_BITMAP, 24},
+    {IMAGE_KIND_BITMAP, 32}, {IMAGE_KIND_ICON, 1},   {IMAGE_KIND_ICON, 4},   {IMAGE_KIND_ICON, 8},
     {IMAGE_KIND_ICON, 24},   {IMAGE_KIND_ICON, 32},
 };
 
 std::string Name(const Depth& d) { return (d.kind == IMAGE_KIND_ICON ? "icon " : "bitmap ") + std::to_string(d.bits); }
-
-using PixelSet = std::set<std::pair<int, int>>;
 
 // The pixels of a drag along (1,1) -> (6,1) -> (6,4): two straight runs, both ends included.
 PixelSet LShape() {
@@ -39,28 +34,8 @@ PixelSet LShape() {
     return out;
 }
 
-// Every pixel of `got` outside `changed` equals the original's; the changed ones pass `check`.
-template <class Check>
-void ExpectOnly(const CImageFormat* original, const CImageFormat* got, const PixelSet& changed, Check check,
-                const std::string& what) {
-    ASSERT_TRUE(got);
-    for (int y = 0; y < original->m_height; ++y) {
-        for (int x = 0; x < original->m_width; ++x) {
-            if (changed.count({x, y})) {
-                check(x, y);
-                continue;
-            }
-            if (original->m_bitCount == 32)
-                EXPECT_EQ(GetPixel32(original, x, y), GetPixel32(got, x, y)) << what << " at " << Where(x, y);
-            else
-                EXPECT_EQ(ColorAt(original, x, y), ColorAt(got, x, y)) << what << " at " << Where(x, y);
-            EXPECT_EQ(MaskSet(original, x, y), MaskSet(got, x, y)) << what << " mask at " << Where(x, y);
-        }
-    }
-}
-
 class FreehandToolsTest : public CanvasTest {
-protected:
+  protected:
     HWND ToolCanvas(CMultiImage* image, int tool, int zoom = 1) {
         HWND canvas = Canvas(image, 1, RGB(0, 128, 128), zoom);
         EXPECT_EQ(1, SendMessageA(canvas, XIM_SETTOOL, 0, tool));
@@ -104,15 +79,19 @@ TEST_F(FreehandToolsTest, PencilStrokeOnEveryDepth) {
         EXPECT_LE(1, testwin::ParentRecorder().Count(XIMN_PIXELSCHANGED)) << Name(d);
         EXPECT_EQ(1, SendMessageA(canvas, XIM_ISMODIFIED, 0, 0)) << Name(d);
         const CImageFormat* got = Committed(canvas);
-        ExpectOnly(original.get(), got, LShape(), [&](int x, int y) {
-            if (d.bits == 32)
-                EXPECT_EQ(0xFFFF0000u, GetPixel32(got, x, y)) << Name(d) << " at " << Where(x, y);
-            else
-                EXPECT_EQ(Rgb(color), ColorAt(got, x, y)) << Name(d) << " at " << Where(x, y);
-            EXPECT_FALSE(MaskSet(got, x, y)) << Name(d) << " at " << Where(x, y);
-        }, Name(d));
+        ExpectOnly(
+            original.get(), got, LShape(),
+            [&](int x, int y) {
+                if (d.bits == 32)
+                    EXPECT_EQ(0xFFFF0000u, GetPixel32(got, x, y)) << Name(d) << " at " << Where(x, y);
+                else
+                    EXPECT_EQ(Rgb(color), ColorAt(got, x, y)) << Name(d) << " at " << Where(x, y);
+                EXPECT_FALSE(MaskSet(got, x, y)) << Name(d) << " at " << Where(x, y);
+            },
+            Name(d));
         ASSERT_EQ(1, SendMessageA(canvas, XIM_UNDO, 0, 0)) << Name(d);
-        ExpectOnly(original.get(), Committed(canvas), PixelSet(), [](int, int) {}, Name(d) + " after undo");
+        ExpectOnly(
+            original.get(), Committed(canvas), PixelSet(), [](int, int) {}, Name(d) + " after undo");
         DestroyWindow(canvas);
     }
 }
@@ -128,9 +107,9 @@ TEST_F(FreehandToolsTest, PencilClickSetsOnePixelAtTheZoomedPoint) {
     Mouse(canvas, WM_LBUTTONDOWN, 7, 17, MK_LBUTTON);
     Mouse(canvas, WM_LBUTTONUP, 7, 17, 0);
     const CImageFormat* got = Committed(canvas);
-    ExpectOnly(original.get(), got, {{4, 2}, {2, 5}}, [&](int x, int y) {
-        EXPECT_EQ(x == 4 ? 0u : 0x010203u, ColorAt(got, x, y)) << Where(x, y);
-    }, "zoom 3");
+    ExpectOnly(
+        original.get(), got, {{4, 2}, {2, 5}},
+        [&](int x, int y) { EXPECT_EQ(x == 4 ? 0u : 0x010203u, ColorAt(got, x, y)) << Where(x, y); }, "zoom 3");
     EXPECT_EQ(3u, Data(canvas)->m_undo.size());
 }
 
@@ -153,7 +132,7 @@ TEST_F(FreehandToolsTest, PencilWithScreenOrInverseBrush) {
             EXPECT_EQ(0u, GetPixel32(got, 2, 2));
             EXPECT_EQ(0u, GetPixel32(got, 4, 2));
         } else {
-            EXPECT_EQ(0u, ColorAt(got, 2, 2)); // transparent: black under the mask
+            EXPECT_EQ(0u, ColorAt(got, 2, 2));        // transparent: black under the mask
             EXPECT_EQ(0xFFFFFFu, ColorAt(got, 4, 2)); // inverse: white under the mask
         }
         DestroyWindow(canvas);
@@ -181,9 +160,9 @@ TEST_F(FreehandToolsTest, HalfTransparentBrushOncePerStroke) {
         touched.insert({3, y});
     const uint32_t once = CompositeArgb(0x80FF0000, 0xFF0000FF);
     const CImageFormat* got = Committed(canvas);
-    ExpectOnly(original.get(), got, touched, [&](int x, int y) {
-        EXPECT_EQ(once, GetPixel32(got, x, y)) << Where(x, y);
-    }, "stroke");
+    ExpectOnly(
+        original.get(), got, touched, [&](int x, int y) { EXPECT_EQ(once, GetPixel32(got, x, y)) << Where(x, y); },
+        "stroke");
     EXPECT_EQ(nullptr, Data(canvas)->m_strokeLayer); // released with the button
     Drag(canvas, {{3, 1}});
     EXPECT_EQ(CompositeArgb(0x80FF0000, once), GetPixel32(Committed(canvas), 3, 1)); // a new stroke
@@ -201,19 +180,44 @@ TEST_F(FreehandToolsTest, BrushPaintsItsShape) {
         Drag(canvas, {{3, 3}});
         const CImageFormat* got = Committed(canvas);
         const PixelSet plus{{3, 2}, {2, 3}, {3, 3}, {4, 3}, {3, 4}};
-        ExpectOnly(original.get(), got, plus, [&](int x, int y) {
-            EXPECT_EQ(0xFF0000u, ColorAt(got, x, y)) << bits << " at " << Where(x, y);
-            EXPECT_FALSE(MaskSet(got, x, y)) << bits << " at " << Where(x, y);
-        }, "plus " + std::to_string(bits));
+        ExpectOnly(
+            original.get(), got, plus,
+            [&](int x, int y) {
+                EXPECT_EQ(0xFF0000u, ColorAt(got, x, y)) << bits << " at " << Where(x, y);
+                EXPECT_FALSE(MaskSet(got, x, y)) << bits << " at " << Where(x, y);
+            },
+            "plus " + std::to_string(bits));
         DestroyWindow(canvas);
     }
+}
+
+// A press paints its dab even when no hover preview of the same colour lies at that place.
+TEST_F(FreehandToolsTest, BrushPressWithoutHoverPaints) {
+    FormatPtr original(CreateImageFormat(8, 6, 24, false));
+    const RasterRows rows = GetColorRows(original.get());
+    for (int y = 0; y < 6; ++y)
+        std::memset(rows.Row(y), 0x80, static_cast<size_t>(rows.stride));
+    CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+    HWND canvas = ToolCanvas(&image, TOOL_BRUSH);
+    SetBrushes(canvas, CBrushSpec(RGB(0, 0, 0), BS_SOLID, 0), CBrushSpec(RGB(0, 0, 0), BS_SOLID, 0));
+    Drag(canvas, {{1, 1}}); // the first dab of a new dab plane, in black
+    Mouse(canvas, WM_MOUSEMOVE, 3, 1, 0);
+    Mouse(canvas, WM_LBUTTONDOWN, 5, 4, MK_LBUTTON); // pressed elsewhere without a move there
+    Mouse(canvas, WM_LBUTTONUP, 5, 4, 0);
+    const CImageFormat* got = Committed(canvas);
+    ExpectOnly(
+        original.get(), got, {{1, 1}, {5, 4}}, [&](int x, int y) { EXPECT_EQ(0u, ColorAt(got, x, y)) << Where(x, y); },
+        "black dabs");
 }
 
 // The eraser paints the background colour into bitmaps and makes icon and 32-bit pixels transparent.
 TEST_F(FreehandToolsTest, EraserOnEveryKind) {
     const struct {
         Depth depth;
-    } cases[] = {{{IMAGE_KIND_BITMAP, 24}}, {{IMAGE_KIND_BITMAP, 8}}, {{IMAGE_KIND_ICON, 8}}, {{IMAGE_KIND_ICON, 32}},
+    } cases[] = {{{IMAGE_KIND_BITMAP, 24}},
+                 {{IMAGE_KIND_BITMAP, 8}},
+                 {{IMAGE_KIND_ICON, 8}},
+                 {{IMAGE_KIND_ICON, 32}},
                  {{IMAGE_KIND_BITMAP, 32}}};
     for (const auto& c : cases) {
         const Depth d = c.depth;
@@ -223,14 +227,17 @@ TEST_F(FreehandToolsTest, EraserOnEveryKind) {
         SetBrushes(canvas, CBrushSpec(RGB(255, 0, 0), BS_SOLID, 0), CBrushSpec(RGB(0, 255, 0), BS_SOLID, 0));
         Drag(canvas, {{2, 2}, {4, 2}});
         const CImageFormat* got = Committed(canvas);
-        ExpectOnly(original.get(), got, {{2, 2}, {3, 2}, {4, 2}}, [&](int x, int y) {
-            if (d.bits == 32)
-                EXPECT_EQ(0u, GetPixel32(got, x, y) >> 24) << Name(d) << " at " << Where(x, y);
-            else if (d.kind == IMAGE_KIND_BITMAP)
-                EXPECT_EQ(0x00FF00u, ColorAt(got, x, y)) << Name(d) << " at " << Where(x, y);
-            else
-                EXPECT_TRUE(MaskSet(got, x, y) && ColorAt(got, x, y) == 0) << Name(d) << " at " << Where(x, y);
-        }, Name(d));
+        ExpectOnly(
+            original.get(), got, {{2, 2}, {3, 2}, {4, 2}},
+            [&](int x, int y) {
+                if (d.bits == 32)
+                    EXPECT_EQ(0u, GetPixel32(got, x, y) >> 24) << Name(d) << " at " << Where(x, y);
+                else if (d.kind == IMAGE_KIND_BITMAP)
+                    EXPECT_EQ(0x00FF00u, ColorAt(got, x, y)) << Name(d) << " at " << Where(x, y);
+                else
+                    EXPECT_TRUE(MaskSet(got, x, y) && ColorAt(got, x, y) == 0) << Name(d) << " at " << Where(x, y);
+            },
+            Name(d));
         DestroyWindow(canvas);
     }
 }
@@ -275,10 +282,13 @@ TEST_F(FreehandToolsTest, ColorReplacerSwapsOnlyTheFoundColour) {
     Drag(canvas, {{0, 3}, {7, 3}});
     SendMessageA(canvas, WM_MOUSELEAVE, 0, 0);
     got = Committed(canvas);
-    ExpectOnly(original.get(), got, rowThree, [&](int x, int y) {
-        EXPECT_EQ(0xFF0000u, ColorAt(got, x, y)) << Where(x, y);
-        EXPECT_FALSE(MaskSet(got, x, y)) << Where(x, y);
-    }, "transparent to red");
+    ExpectOnly(
+        original.get(), got, rowThree,
+        [&](int x, int y) {
+            EXPECT_EQ(0xFF0000u, ColorAt(got, x, y)) << Where(x, y);
+            EXPECT_FALSE(MaskSet(got, x, y)) << Where(x, y);
+        },
+        "transparent to red");
 }
 
 // The hover preview shows the footprint and goes again, without a trace, when the pointer leaves or
@@ -312,8 +322,9 @@ TEST_F(FreehandToolsTest, HoverPreviewLeavesNoTrace) {
             EXPECT_EQ(steps, Data(canvas)->m_undo.size());
             EXPECT_EQ(0, SendMessageA(canvas, XIM_ISMODIFIED, 0, 0));
             Data(canvas)->m_planesDirty = 1;
-            ExpectOnly(original.get(), Committed(canvas), PixelSet(), [](int, int) {},
-                       std::to_string(bits) + " tool " + std::to_string(tool));
+            ExpectOnly(
+                original.get(), Committed(canvas), PixelSet(), [](int, int) {},
+                std::to_string(bits) + " tool " + std::to_string(tool));
             DestroyWindow(canvas);
         }
     }
