@@ -134,11 +134,14 @@ CDepthOptions* DepthOptionsFor(CRecreateOptions* options, int bits) {
 
 bool IsSupportedBits(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32; }
 
-// Keeps the hot spot (for icons the planes and bit-count words) of a format whose block is replaced.
+// Keeps the colour count and hot spot (for icons the planes and bit-count words) of a format whose block
+// is replaced.
 void AssignKeepingHotSpot(CImageFormat* format, const CImageFormat* from) {
+    const int16_t colors = format->m_colorCount;
     const int16_t x = format->m_hotSpotX;
     const int16_t y = format->m_hotSpotY;
     *format = *from;
+    format->m_colorCount = colors;
     format->m_hotSpotX = x;
     format->m_hotSpotY = y;
 }

@@ -205,7 +205,8 @@ void FinishToolOperation(HWND window) {
         break;
     default: break;
     }
-    if ((tool >= TOOL_SELECTION && tool <= TOOL_PICK_COLOR) || tool == TOOL_PENCIL ||
+    // The brush too: a stroke cut short must not leave the next tool painting on every move.
+    if ((tool >= TOOL_SELECTION && tool <= TOOL_PICK_COLOR) || tool == TOOL_PENCIL || tool == TOOL_BRUSH ||
         (tool >= TOOL_TEXT && tool <= TOOL_ELLIPSE))
         data->m_buttonDown = 0;
 }

@@ -1,6 +1,8 @@
 // test-screen: x24
 #include "FormatPixels.h"
 
+#include "../image/GdiTracker.h"
+
 #include "app/EditorApp.h"
 #include "image/Argb.h"
 #include "image/RecreateOptions.h"
@@ -268,6 +270,24 @@ TEST_F(CanvasPaletteTest, ResizeWithStretching) {
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(pixels[(y / 2) * 2 + x / 2], GetPixel32(got, x, y)) << Where(x, y);
 
+    // An icon keeps its mask, transparent and inverse pixels through the scaling.
+    FormatPtr small(MakeFormat(5, 4, 4, true));
+    small->m_hotSpotX = 1;
+    CMultiImage icon = MakeImage(IMAGE_KIND_ICON, {DuplicateImageFormat(small.get())});
+    canvas = Canvas(&icon);
+    SendMessageA(canvas, XIM_SETRECREATEOPTIONS, 0, reinterpret_cast<LPARAM>(&options));
+    SIZE doubled{10, 8};
+    ASSERT_EQ(0, SendMessageA(canvas, XIM_RESIZE, reinterpret_cast<WPARAM>(&doubled), 1));
+    got = Committed(canvas);
+    ASSERT_EQ(4, got->m_bitCount);
+    EXPECT_EQ(1, got->m_hotSpotX);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            EXPECT_EQ(ColorAt(small.get(), x / 2, y / 2), ColorAt(got, x, y)) << Where(x, y);
+            EXPECT_EQ(MaskSet(small.get(), x / 2, y / 2), MaskSet(got, x, y)) << Where(x, y);
+        }
+    }
+
     FormatPtr solid(MakeFormat(3, 3, 8, false));
     const RasterRows rows = GetColorRows(solid.get());
     for (int y = 0; y < 3; ++y)
@@ -332,6 +352,30 @@ TEST_F(CanvasPaletteTest, SetImageDataConvertsDepthAndSize) {
         }
     }
     EXPECT_EQ(0, SendMessageA(canvas, XIM_SETIMAGEDATA, 0, reinterpret_cast<LPARAM>(icon.get())));
+}
+
+// Palettes, replacement, resizing and conversion free every GDI object and DC they made.
+TEST_F(CanvasPaletteTest, OperationsLeaveNoGdiObjects) {
+    GdiTracker tracker;
+    for (int bits : {4, 32}) {
+        CMultiImage image = MakeImage(IMAGE_KIND_ICON, {MakeFormat(6, 5, bits, true)});
+        HWND canvas = PencilCanvas(&image);
+        for (int type : {0, 1, 2})
+            SetPalette(canvas, type, Reversed(4));
+        SendMessageA(canvas, XIM_REPLACECOLOR, RGB(0, 0, 0), RGB(255, 255, 255));
+        SIZE sizes[] = {{8, 3}, {4, 7}};
+        SendMessageA(canvas, XIM_RESIZE, reinterpret_cast<WPARAM>(&sizes[0]), 0);
+        SendMessageA(canvas, XIM_RESIZE, reinterpret_cast<WPARAM>(&sizes[1]), 1);
+        CImageFormat target;
+        target.m_width = 3;
+        target.m_height = 3;
+        target.m_bitCount = 8;
+        SendMessageA(canvas, XIM_SETIMAGEDATA, reinterpret_cast<WPARAM>(&target),
+                     reinterpret_cast<LPARAM>(Committed(canvas)));
+        SendMessageA(canvas, XIM_UNDO, 0, 0);
+        DestroyWindow(canvas);
+    }
+    EXPECT_EQ("", tracker.Leaked());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "FormatPixels.h"
 
 #include "../TestUtil.h"
+#include "../image/GdiTracker.h"
 #include "image/ImageFileDispatch.h"
 
 using namespace canvas;
@@ -245,6 +246,31 @@ TEST_F(FormatListTest, SaveLeavesTheHoverPreviewOut) {
             delete format;
         DestroyWindow(canvas);
     }
+}
+
+// List changes, copies and saving free every GDI object and DC they made.
+TEST_F(FormatListTest, ListAndSaveLeaveNoGdiObjects) {
+    GdiTracker tracker;
+    {
+        CMultiImage image = Sizes({8, 10});
+        HWND canvas = Canvas(&image);
+        SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_PENCIL);
+        CImageFormat blank;
+        blank.m_width = 6;
+        blank.m_height = 6;
+        blank.m_bitCount = 32;
+        SendMessageA(canvas, XIM_ADDFORMAT, 0, reinterpret_cast<LPARAM>(&blank));
+        SendMessageA(canvas, XIM_MOVEFORMAT, 1, 0);
+        delete reinterpret_cast<CImageFormat*>(SendMessageA(canvas, XIM_GETIMAGECOPY32, 0, 0));
+        FormatPtr other(MakeFormat(5, 5, 8, true));
+        SendMessageA(canvas, XIM_SETFORMATIMAGE, 0, reinterpret_cast<LPARAM>(other.get()));
+        SendMessageA(canvas, XIM_DELETEFORMATS, 0, 0);
+        const std::string path = TestTempPath("tracked.ico");
+        CImageIoResult result;
+        SendMessageA(canvas, XIM_SAVEAS, reinterpret_cast<WPARAM>(&result), reinterpret_cast<LPARAM>(path.c_str()));
+        DestroyWindow(canvas);
+    }
+    EXPECT_EQ("", tracker.Leaked());
 }
 
 } // namespace

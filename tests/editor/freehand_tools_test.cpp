@@ -210,6 +210,22 @@ TEST_F(FreehandToolsTest, BrushPressWithoutHoverPaints) {
         "black dabs");
 }
 
+// A tool change in the middle of a brush stroke ends it: the next tool does not paint on plain moves.
+TEST_F(FreehandToolsTest, ToolChangeEndsABrushStroke) {
+    FormatPtr original(MakeFormat(8, 6, 24, false));
+    CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+    HWND canvas = ToolCanvas(&image, TOOL_BRUSH);
+    SetBrushes(canvas, CBrushSpec(RGB(255, 0, 0), BS_SOLID, 0), CBrushSpec(RGB(0, 0, 0), BS_SOLID, 0));
+    Mouse(canvas, WM_LBUTTONDOWN, 1, 1, MK_LBUTTON);
+    SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_PENCIL);
+    Mouse(canvas, WM_MOUSEMOVE, 4, 4, 0);
+    Mouse(canvas, WM_MOUSEMOVE, 5, 4, 0);
+    const CImageFormat* got = Committed(canvas);
+    ExpectOnly(
+        original.get(), got, {{1, 1}}, [&](int x, int y) { EXPECT_EQ(0xFF0000u, ColorAt(got, x, y)) << Where(x, y); },
+        "moves");
+}
+
 // The eraser paints the background colour into bitmaps and makes icon and 32-bit pixels transparent.
 TEST_F(FreehandToolsTest, EraserOnEveryKind) {
     const struct {
