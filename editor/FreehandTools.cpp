@@ -386,10 +386,12 @@ void ColorReplacerToolMouse(HWND window, UINT message, POINT* point, UINT keys) 
     case WM_RBUTTONDOWN:
         // The preview's pixels stay as they are.
         EndHover(window, data, false);
+        ReplaceUnderBrush(window, message == WM_RBUTTONDOWN, &p, false, true);
+        if ((data = GetImageControlData(window)) == nullptr)
+            break;
         data->m_buttonDown = 1;
         data->m_modified = 1;
         data->m_planesDirty = 1;
-        ReplaceUnderBrush(window, message == WM_RBUTTONDOWN, &p, false, true);
         NotifyParent(window, XIMN_PIXELSCHANGED);
         break;
     case WM_MOUSEMOVE:

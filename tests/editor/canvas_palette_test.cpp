@@ -4,7 +4,9 @@
 #include "../image/GdiTracker.h"
 
 #include "app/EditorApp.h"
+#include "editor/CanvasOps.h"
 #include "image/Argb.h"
+#include "image/ExactDraw.h"
 #include "image/RecreateOptions.h"
 
 using namespace canvas;
@@ -149,6 +151,18 @@ TEST_F(CanvasPaletteTest, DeepImagesHaveNoPalette) {
     EXPECT_EQ((std::vector<COLORREF>{RGB(255, 0, 0), RGB(255, 255, 255)}), entries);
     for (CBrushSpec* brush : brushes)
         delete brush;
+}
+
+// A DC re-rendered through the canvas's depth and palette holds only palette colours.
+TEST_F(CanvasPaletteTest, RequantizeDcToImage) {
+    CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {MakeFormat(4, 4, 4, false)});
+    HWND canvas = Canvas(&image);
+    CDcPair dc;
+    const CBrushSpec odd(RGB(250, 5, 3), BS_SOLID, 0);
+    ASSERT_TRUE(CreateMemoryDC(&dc.dc, &dc.old, Data(canvas)->m_imagePlane.dc, 3, 2, &odd, false, 0, 0));
+    ASSERT_TRUE(RequantizeDcToImage(canvas, dc.dc, nullptr, RGB(0, 128, 128)));
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc.dc, 2, 1));
+    dc.Delete();
 }
 
 // One colour is replaced in the whole image: opaque pixels only, alpha kept; nothing is recorded.

@@ -220,6 +220,20 @@ TEST_F(FormatListTest, SaveAndSaveAs) {
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
     SendMessageA(canvas, XIM_CLEARFILEPATH, 0, 0);
     EXPECT_EQ(0, SendMessageA(canvas, XIM_CANSAVE, 0, 0));
+
+    // An image of a module resource is written back there; a missing module is reported.
+    CImageSource source;
+    source.m_modulePath = TestTempPath("missing.dll");
+    source.m_resourceId = 1;
+    source.m_kind = IMAGE_KIND_ICON;
+    source.m_readOnly = 0;
+    ASSERT_TRUE(Edited(canvas)->SetSource(&source));
+    EXPECT_EQ(1, SendMessageA(canvas, XIM_CANSAVE, 0, 0));
+    result = CImageIoResult();
+    Drag(canvas, {{4, 3}});
+    EXPECT_EQ(0, SendMessageA(canvas, XIM_SAVE, reinterpret_cast<WPARAM>(&result), 0));
+    EXPECT_NE(0, result.m_code);
+    EXPECT_EQ(1, SendMessageA(canvas, XIM_ISMODIFIED, 0, 0));
 }
 
 // A brush footprint shown under the pointer while saving stays out of the file.
