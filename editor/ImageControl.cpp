@@ -2,6 +2,7 @@
 #include "editor/ImageControl.h"
 
 #include "controls/ChildWindows.h"
+#include "editor/CanvasOps.h"
 #include "editor/CanvasPrinting.h"
 #include "editor/FlipRotate.h"
 #include "editor/ImageControlData.h"
@@ -297,7 +298,13 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
         if (image)
             image->m_path.clear();
         return 0;
-    default: return 0; // requests of operations this canvas does not offer yet
+    default: {
+        LRESULT result = 0;
+        if (HandleCanvasColorMessage(window, message, wParam, lParam, &result) ||
+            HandleFormatListMessage(window, message, wParam, lParam, &result))
+            return result;
+        return 0; // requests of operations this canvas does not offer yet
+    }
     }
 }
 

@@ -1,5 +1,6 @@
 // The canvas's current tool: the tool table, tool changes with momentary tools, the end of a tool's
 // operation and the routing of mouse input to the tool routines.
+#include "editor/CanvasOps.h"
 #include "editor/FlipRotate.h"
 #include "editor/ImageControlData.h"
 #include "editor/ToolSupport.h"
@@ -26,12 +27,12 @@ struct ToolEntry {
 const ToolEntry kTools[TOOL_COUNT] = {
     {0, nullptr, nullptr}, // none
     {0, nullptr, nullptr}, // selection
-    {0, nullptr, nullptr}, // eraser
-    {0, nullptr, nullptr}, // colour replacer
+    {0, nullptr, EraserToolMouse}, // eraser
+    {0, nullptr, ColorReplacerToolMouse}, // colour replacer
     {1, nullptr, nullptr}, // pick colour
     {0, nullptr, nullptr}, // fill
-    {0, nullptr, nullptr}, // pencil
-    {0, nullptr, nullptr}, // brush
+    {0, nullptr, PencilToolMouse}, // pencil
+    {0, nullptr, BrushToolMouse}, // brush
     {1, nullptr, nullptr}, // text
     {0, nullptr, nullptr}, // line
     {0, nullptr, nullptr}, // rectangle
@@ -205,7 +206,8 @@ void FinishToolOperation(HWND window) {
         break;
     default: break;
     }
-    if ((tool >= TOOL_SELECTION && tool <= TOOL_PICK_COLOR) || tool == TOOL_PENCIL ||
+    // The brush too: a stroke cut short must not leave the next tool painting on every move.
+    if ((tool >= TOOL_SELECTION && tool <= TOOL_PICK_COLOR) || tool == TOOL_PENCIL || tool == TOOL_BRUSH ||
         (tool >= TOOL_TEXT && tool <= TOOL_ELLIPSE))
         data->m_buttonDown = 0;
 }
