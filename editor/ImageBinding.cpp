@@ -1,6 +1,7 @@
 // Binding the edited image to the canvas: loading, selecting a format, building the planes from it,
 // committing them back, and exchanging planes with another canvas.
 #include "controls/ContainerLayout.h"
+#include "editor/FlipRotate.h"
 #include "editor/ImageControlData.h"
 #include "editor/ToolSupport.h"
 #include "image/ColorReduction.h"
@@ -710,6 +711,7 @@ bool SetImageControlScreenColor(HWND window, COLORREF color) {
         UpdateAndShowDisplayCopy(data->m_imagePlane.dc, &data->m_composited, data->m_format, after);
     else if (IsIconOrCursor(data) && data->m_maskPlane.Held())
         RecodeTransparentPixels(data->m_imagePlane.dc, data->m_maskPlane.dc, before, after);
+    RecodeToolLayersForScreenColor(window, before, after);
     InvalidateRect(window, nullptr, FALSE);
     return true;
 }

@@ -2,6 +2,7 @@
 #include "editor/ImageControl.h"
 
 #include "controls/ChildWindows.h"
+#include "editor/FlipRotate.h"
 #include "editor/ImageControlData.h"
 #include "editor/ToolSupport.h"
 #include "image/DcFormats.h"
@@ -265,6 +266,9 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
         return 1;
     }
     case XIM_SETSCREENCOLOR: return SetImageControlScreenColor(window, static_cast<COLORREF>(lParam)) ? 1 : 0;
+    case XIM_FLIP: FlipImageControlImage(window, lParam != 0); return 0;
+    case XIM_ROTATE: return RotateImageControlImage(window, static_cast<int>(lParam));
+    case XIM_INVERT: InvertImageControlColors(window); return 0;
     case XIM_GETSTATE:
         return GetImageControlState(window, reinterpret_cast<CImageControlState*>(wParam)) ? 1 : 0;
     case XIM_SETSTATE:
@@ -402,6 +406,7 @@ CXImageControlData::CXImageControlData(CXImageItem* item) : CControlRecord(item)
 }
 
 CXImageControlData::~CXImageControlData() {
+    DestroyRotationDialog(this);
     DeleteFormat(m_composited);
     DeleteFormat(m_strokeLayer);
     if (m_planesOwned) {

@@ -1,5 +1,6 @@
 // The canvas's current tool: the tool table, tool changes with momentary tools, the end of a tool's
 // operation and the routing of mouse input to the tool routines.
+#include "editor/FlipRotate.h"
 #include "editor/ImageControlData.h"
 #include "editor/ToolSupport.h"
 #include "image/DcFormats.h"
@@ -36,9 +37,9 @@ const ToolEntry kTools[TOOL_COUNT] = {
     {0, nullptr, nullptr}, // rectangle
     {0, nullptr, nullptr}, // round rectangle
     {0, nullptr, nullptr}, // ellipse
-    {1, nullptr, nullptr}, // flip vertical
-    {1, nullptr, nullptr}, // flip horizontal
-    {1, nullptr, nullptr}, // rotate
+    {1, ActivateFlipVerticalTool, nullptr},   // flip vertical
+    {1, ActivateFlipHorizontalTool, nullptr}, // flip horizontal
+    {1, ActivateRotateTool, nullptr},         // rotate
     {1, nullptr, nullptr}, // hot spot
 };
 
