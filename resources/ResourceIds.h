@@ -103,3 +103,88 @@
 #define ID_INDICATOR_NUM 59138
 #define IDS_IDLE_MESSAGE 57345
 #endif
+
+// Bitmaps of the editor's panels: drawing-tools buttons (16 x 16 pictures).
+#define IDB_TOOL_SELECTION 138
+#define IDB_TOOL_ERASER 139
+#define IDB_TOOL_PICKCOLOR 140
+#define IDB_TOOL_PENCIL 141
+#define IDB_TOOL_BRUSH 142
+#define IDB_TOOL_TEXT 143
+#define IDB_TOOL_FILL 144
+#define IDB_TOOL_LINE 145
+#define IDB_TOOL_RECTANGLE 146
+#define IDB_TOOL_ELLIPSE 148
+#define IDB_TOOL_FLIPVERT 162
+#define IDB_TOOL_FLIPHORZ 163
+#define IDB_TOOL_ROTATE 164
+#define IDB_TOOL_ROUNDRECT 193
+#define IDB_TOOL_COLORREPLACER 199
+#define IDB_TOOL_INVERT 237
+// Brush tips: squares, circles, back slashes (largest first), forward slashes (largest first).
+#define IDB_BRUSH_SQUARE1 151
+#define IDB_BRUSH_SQUARE2 152
+#define IDB_BRUSH_SQUARE3 153
+#define IDB_BRUSH_SQUARE4 154
+#define IDB_BRUSH_CIRCLE1 155
+#define IDB_BRUSH_CIRCLE2 156
+#define IDB_BRUSH_CIRCLE3 157
+#define IDB_BRUSH_CIRCLE4 158
+#define IDB_BRUSH_BACKSLASH4 175
+#define IDB_BRUSH_BACKSLASH3 176
+#define IDB_BRUSH_BACKSLASH2 177
+#define IDB_BRUSH_BACKSLASH1 178
+#define IDB_BRUSH_SLASH4 179
+#define IDB_BRUSH_SLASH3 180
+#define IDB_BRUSH_SLASH2 181
+#define IDB_BRUSH_SLASH1 182
+// Transparency (35 x 23) and line widths (80 x 5).
+#define IDB_MODE_TRANSPARENT 173
+#define IDB_MODE_OPAQUE 174
+#define IDB_LINE_WIDTH1 183
+#define IDB_LINE_WIDTH3 184
+#define IDB_LINE_WIDTH5 185
+#define IDB_LINE_WIDTH2 186
+#define IDB_LINE_WIDTH4 187
+// Fill styles (14 x 13) of rectangles, ellipses and round rectangles.
+#define IDB_RECT_CONTOUR 189
+#define IDB_RECT_OUTLINED 188
+#define IDB_RECT_FILLED 147
+#define IDB_RECT_GRADIENT_H 169
+#define IDB_RECT_GRADIENT_V 170
+#define IDB_ELLIPSE_CONTOUR 190
+#define IDB_ELLIPSE_OUTLINED 191
+#define IDB_ELLIPSE_FILLED 192
+#define IDB_ELLIPSE_GRADIENT_H 171
+#define IDB_ELLIPSE_GRADIENT_V 172
+#define IDB_ROUNDRECT_CONTOUR 194
+#define IDB_ROUNDRECT_OUTLINED 195
+#define IDB_ROUNDRECT_FILLED 196
+#define IDB_ROUNDRECT_GRADIENT_H 197
+#define IDB_ROUNDRECT_GRADIENT_V 198
+// 8 x 8 patterns: canvas grid, canvas container backgrounds, separators.
+#define IDB_PATTERN_GRID 135
+#define IDB_PATTERN_CANVAS 238
+#define IDB_PATTERN_CANVAS_GREY 260
+#define IDB_PATTERN_SEPARATOR_V 263
+#define IDB_PATTERN_SEPARATOR_H 264
+// Colour panel: palette buttons, swatch backgrounds, slider pictures.
+#define IDB_PALETTE_LOAD 227
+#define IDB_PALETTE_SAVE 228
+#define IDB_PALETTE_RESTORE 229
+#define IDB_PALETTE_OPTIONS 265
+#define IDB_SCREEN_SWATCH_BACK 159
+#define IDB_INVERSE_SWATCH_BACK 160
+#define IDB_SCREEN_COLOR_BACK 250
+#define IDB_INVERSE_COLOR_BACK 249
+#define IDB_SLIDER_RED 240
+#define IDB_SLIDER_GREEN 241
+#define IDB_SLIDER_BLUE 242
+#define IDB_SLIDER_OPACITY 243
+#define IDB_SLIDER_MODE 244
+#define IDB_SLIDER_HUE 245
+#define IDB_SLIDER_SATURATION 246
+#define IDB_SLIDER_BRIGHTNESS 247
+// Cursors of the panels.
+#define IDC_PANEL_HAND 272
+#define IDC_PALETTE_CELL 292
