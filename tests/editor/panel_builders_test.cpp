@@ -733,4 +733,140 @@ TEST_F(BuilderTest, CopiesOfBuiltTreesAreWholeAndLeakNothing) {
     EXPECT_EQ(ids, walk(&built));
 }
 
+// ---- The program's pictures and cursors
+
+// The editor program beside the tests' folder, as a data file; null when it was not built.
+HMODULE LoadProgramResources() {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return nullptr;
+    std::string folder(path);
+    for (int up = 0; up < 2 && !folder.empty(); ++up)
+        folder.erase(folder.find_last_of('\\') == std::string::npos ? 0 : folder.find_last_of('\\'));
+    return LoadLibraryExA((folder + "\\Lumadrel.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+}
+
+SIZE BitmapSize(HMODULE module, int id) {
+    SIZE size{-1, -1};
+    if (HBITMAP bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(id))) {
+        BITMAP info{};
+        if (GetObjectA(bitmap, sizeof(info), &info) == sizeof(info))
+            size = SIZE{info.bmWidth, info.bmHeight};
+        DeleteObject(bitmap);
+    }
+    return size;
+}
+
+class ProgramResourcesTest : public BuilderTest {
+protected:
+    void SetUp() override {
+        BuilderTest::SetUp();
+        m_module = LoadProgramResources();
+        if (!m_module)
+            GTEST_SKIP() << "the editor program is not built beside the tests";
+    }
+    void TearDown() override {
+        if (m_module)
+            FreeLibrary(m_module);
+        BuilderTest::TearDown();
+    }
+    HMODULE m_module = nullptr;
+};
+
+// Every picture a built panel names is there, in the size its layout expects; brush tips are the tips.
+TEST_F(ProgramResourcesTest, EveryNamedPictureHasItsSize) {
+    CXEditImageCreateParams params;
+    CXEditImageItem item;
+    BuildEditImagePanel(&item, &params);
+    std::vector<const CXButtonItem*> buttons;
+    std::vector<const CControlItem*> stack{&item};
+    while (!stack.empty()) {
+        const CControlItem* next = stack.back();
+        stack.pop_back();
+        if (const auto* button = dynamic_cast<const CXButtonItem*>(next); button && button->m_imageBitmap)
+            buttons.push_back(button);
+        if (const CContainerItem* container = AsContainerItem(next)) {
+            for (const CChildItemEntry* entry : container->m_children)
+                stack.push_back(entry->m_item);
+        }
+    }
+    ASSERT_EQ(54u + 4u + 7u + 1u, buttons.size());
+    const auto expected = [](const CXButtonItem* b) -> SIZE {
+        const int id = static_cast<int>(b->m_imageBitmap);
+        const int tips[][2] = {{151, 2}, {152, 3}, {153, 5}, {154, 7}, {155, 1}, {156, 4}, {157, 5}, {158, 7},
+                               {175, 7}, {176, 5}, {177, 3}, {178, 2}, {179, 7}, {180, 5}, {181, 3}, {182, 2}};
+        for (const auto& tip : tips) {
+            if (tip[0] == id)
+                return SIZE{tip[1], tip[1]};
+        }
+        const int parentGroup = b->m_childId;
+        if (parentGroup >= 170 && parentGroup <= 171)
+            return SIZE{35, 23};
+        if (parentGroup >= 180 && parentGroup <= 184)
+            return SIZE{80, 5};
+        if (parentGroup >= 185 && parentGroup <= 209)
+            return SIZE{14, 13};
+        if (b->m_childId == 220)
+            return SIZE{39, 17};
+        if (b->m_childId == 237)
+            return SIZE{75, 9};
+        return SIZE{16, 16};
+    };
+    for (const CXButtonItem* button : buttons) {
+        const SIZE want = expected(button);
+        const SIZE have = BitmapSize(m_module, static_cast<int>(button->m_imageBitmap));
+        EXPECT_EQ(want.cx, have.cx) << button->m_imageBitmap;
+        EXPECT_EQ(want.cy, have.cy) << button->m_imageBitmap;
+    }
+    const int backgrounds[][3] = {{159, 15, 16}, {160, 15, 16}, {249, 26, 26}, {250, 26, 26}, {135, 8, 8},
+                                  {238, 8, 8},   {260, 8, 8},   {263, 8, 8},   {264, 8, 8}};
+    for (const auto& b : backgrounds) {
+        const SIZE have = BitmapSize(m_module, b[0]);
+        EXPECT_EQ(b[1], have.cx) << b[0];
+        EXPECT_EQ(b[2], have.cy) << b[0];
+    }
+    for (int cursor : {272, 292}) {
+        HCURSOR loaded = LoadCursorA(m_module, MAKEINTRESOURCEA(cursor));
+        EXPECT_NE(nullptr, loaded) << cursor;
+        if (loaded)
+            DestroyCursor(loaded);
+    }
+}
+
+// With the application's shared brushes and bitmaps loaded, the built descriptions borrow them.
+TEST_F(ProgramResourcesTest, BuiltDescriptionsBorrowTheSharedPictures) {
+    CEditorApp app;
+    ASSERT_EQ(&app, GetEditorApp());
+    app.m_resourceModule = m_module;
+    app.LoadSharedResources();
+    for (int id : {135, 238, 263, 264})
+        ASSERT_NE(nullptr, app.GetSharedBrush(id)) << id;
+    for (int id : {159, 160, 249, 250})
+        ASSERT_NE(nullptr, app.GetSharedBitmap(id)) << id;
+    {
+        CXEditImageCreateParams params;
+        CXEditImageItem item;
+        BuildEditImagePanel(&item, &params);
+        const auto* tools = dynamic_cast<CXDrawToolsItem*>(item.FindChildById(302));
+        EXPECT_EQ(app.GetSharedBrush(264), ChildAs<CXBrushItem>(tools, 1)->m_swatchBrush->GetSharedBrush());
+        const auto* panel = dynamic_cast<CXPickBrushItem*>(item.FindChildById(303));
+        EXPECT_EQ(app.GetSharedBrush(263), dynamic_cast<CXBrushItem*>(panel->FindChildById(86))->m_swatchBrush->GetSharedBrush());
+        const auto* screens = AsContainerItem(panel->FindChildById(82));
+        EXPECT_EQ(app.GetSharedBitmap(159), ChildAt(screens, 0)->m_brushes[0]->GetSharedBitmap());
+        EXPECT_EQ(app.GetSharedBitmap(160), ChildAt(screens, 1)->m_brushes[0]->GetSharedBitmap());
+        const auto* container = AsContainerItem(item.FindChildById(301));
+        EXPECT_EQ(app.GetSharedBrush(238), container->m_brushes[0]->GetSharedBrush());
+        EXPECT_EQ(app.GetSharedBrush(135), ChildAs<CXImageItem>(container, 0)->m_gridBrush->GetSharedBrush());
+
+        CXBrushItem swatch;
+        CColorSwatchLayout layout;
+        layout.m_kind = 2;
+        BuildColorSwatchItem(&swatch, &layout);
+        EXPECT_EQ(app.GetSharedBitmap(249), swatch.m_brushes[0]->GetSharedBitmap());
+    }
+    app.FreeSharedResources();
+    app.m_resourceModule = GetModuleHandleA(nullptr);
+}
+
 } // namespace
