@@ -42,8 +42,7 @@ LOGFONTA* NewGuiFont(int height, int weight, const char* face) {
     return font;
 }
 
-template <class Item>
-Item* NewChild(int id, const RECT& rect, DWORD style = WS_CHILD | WS_VISIBLE) {
+template <class Item> Item* NewChild(int id, const RECT& rect, DWORD style = WS_CHILD | WS_VISIBLE) {
     Item* item = new (std::nothrow) Item;
     if (item) {
         item->m_childId = id;
@@ -113,8 +112,8 @@ CXBrushItem* NewColorSwatch(int id, const RECT& rect, COLORREF color, const char
 } // namespace
 
 CColorSlidersLayout::CColorSlidersLayout()
-    : m_box{0, 0, 106, 114}, m_opacityRow{0, 76, 106, 94}, m_redRow{0, 16, 106, 34}, m_greenRow{0, 36, 106, 54},
-      m_blueRow{0, 56, 106, 74}, m_hueRow{0, 16, 106, 34}, m_saturationRow{0, 36, 106, 54},
+    : m_box{0, 0, 106, 114}, m_opacityRow{0, 76, 106, 94}, m_redRow{0, 16, 106, 34},
+      m_greenRow{0, 36, 106, 54}, m_blueRow{0, 56, 106, 74}, m_hueRow{0, 16, 106, 34}, m_saturationRow{0, 36, 106, 54},
       m_brightnessRow{0, 56, 106, 74}, m_modeButton{80, 2, 106, 13}, m_modeCombo{5, 0, 50, 60},
       m_htmlLabel{5, 100, 40, 114}, m_hashLabel{40, 99, 50, 114}, m_htmlValue{50, 96, 106, 114}, m_reserved1(0),
       m_reserved2(0), m_opacity(255), m_firstColor(kWhite), m_secondColor(kBlack), m_flag(1) {
@@ -184,9 +183,8 @@ void BuildSliderItem(CContainerItem* row, const CSliderLayout* layout) {
     row->DeleteChildren();
     row->m_borderWidth = 0;
 
-    if (CTrackbarItem* track =
-            NewChild<CTrackbarItem>(kSliderTrackbarId, layout->m_trackbarRect,
-                                    WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBS_NOTICKS)) {
+    if (CTrackbarItem* track = NewChild<CTrackbarItem>(kSliderTrackbarId, layout->m_trackbarRect,
+                                                       WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBS_NOTICKS)) {
         track->m_rangeMin = layout->m_rangeMin;
         track->m_rangeMax = layout->m_rangeMax;
         track->m_position = layout->m_position;
@@ -212,9 +210,9 @@ void BuildSliderItem(CContainerItem* row, const CSliderLayout* layout) {
             AppendChildItem(row, picture);
         }
     }
-    if (CEditItem* edit = NewChild<CEditItem>(kSliderEditId, layout->m_editRect,
-                                              WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP |
-                                                  layout->m_extraEditStyle)) {
+    if (CEditItem* edit =
+            NewChild<CEditItem>(kSliderEditId, layout->m_editRect,
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | layout->m_extraEditStyle)) {
         delete edit->m_font;
         edit->m_font = NewGuiFont(14, 0, "Courier New");
         AppendChildItem(row, edit);
@@ -276,8 +274,8 @@ void BuildColorSlidersPanel(CPickClrSliderItem* editor, const CColorSlidersLayou
         mode->m_maskColor = RGB(255, 255, 0);
         AppendChildItem(editor, mode);
     }
-    if (CComboBoxItem* combo = NewChild<CComboBoxItem>(238, layout->m_modeCombo,
-                                                       WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST)) {
+    if (CComboBoxItem* combo =
+            NewChild<CComboBoxItem>(238, layout->m_modeCombo, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST)) {
         delete combo->m_font;
         combo->m_font = NewGuiFont(9, 700, "Small Fonts");
         AppendChildItem(editor, combo);
@@ -292,8 +290,8 @@ void BuildColorSlidersPanel(CPickClrSliderItem* editor, const CColorSlidersLayou
         hash->m_font = NewGuiFont(12, 700, "Arial");
         AppendChildItem(editor, hash);
     }
-    if (CEditItem* value = NewChild<CEditItem>(241, layout->m_htmlValue,
-                                               WS_CHILD | WS_VISIBLE | WS_BORDER | ES_CENTER)) {
+    if (CEditItem* value =
+            NewChild<CEditItem>(241, layout->m_htmlValue, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_CENTER)) {
         delete value->m_font;
         value->m_font = NewGuiFont(14, 0, "Courier New");
         AppendChildItem(editor, value);
@@ -340,10 +338,10 @@ void BuildPickBrushPanel(CXPickBrushItem* panel, const CColorBoxParams* params) 
             panel->m_screenBrush->SetLogBrush(params->m_screenBrush);
         if (params->m_inverseBrush && panel->m_inverseBrush)
             panel->m_inverseBrush->SetLogBrush(params->m_inverseBrush);
-        AppendChildItem(screens, NewScreenSwatch(83, params->m_screenSwatch, panel->m_screenBrush, 1,
-                                                 IDB_SCREEN_SWATCH_BACK));
-        AppendChildItem(screens, NewScreenSwatch(84, params->m_inverseSwatch, panel->m_inverseBrush, 2,
-                                                 IDB_INVERSE_SWATCH_BACK));
+        AppendChildItem(screens,
+                        NewScreenSwatch(83, params->m_screenSwatch, panel->m_screenBrush, 1, IDB_SCREEN_SWATCH_BACK));
+        AppendChildItem(
+            screens, NewScreenSwatch(84, params->m_inverseSwatch, panel->m_inverseBrush, 2, IDB_INVERSE_SWATCH_BACK));
         AppendChildItem(panel, screens);
     }
 

@@ -12,33 +12,33 @@ constexpr COLORREF kNavyMask = RGB(0, 0, 0x80);
 
 // Ids are not in tool order: the grid reads left to right in this order.
 const DrawToolsButtonSpec kTools[] = {
-    {100, 1, IDB_TOOL_SELECTION, "Selection"},   {101, 2, IDB_TOOL_ERASER, "Eraser"},
-    {102, 3, IDB_TOOL_COLORREPLACER, "Color Replacer"}, {103, 4, IDB_TOOL_PICKCOLOR, "Pick Color"},
-    {104, 6, IDB_TOOL_PENCIL, "Pencil"},         {105, 7, IDB_TOOL_BRUSH, "Brush"},
-    {107, 8, IDB_TOOL_TEXT, "Text"},             {108, 5, IDB_TOOL_FILL, "Fill"},
-    {106, 9, IDB_TOOL_LINE, "Line"},             {109, 10, IDB_TOOL_RECTANGLE, "Rectangle"},
-    {111, 11, IDB_TOOL_ROUNDRECT, "Round Rectangle"}, {110, 12, IDB_TOOL_ELLIPSE, "Ellipse"},
-    {112, 13, IDB_TOOL_FLIPVERT, "Flip Vertical"}, {113, 14, IDB_TOOL_FLIPHORZ, "Flip Horizontal"},
-    {114, 15, IDB_TOOL_ROTATE, "Rotate"},        {115, 0, IDB_TOOL_INVERT, "Invert"},
+    {100, 1, IDB_TOOL_SELECTION, "Selection"},
+    {101, 2, IDB_TOOL_ERASER, "Eraser"},
+    {102, 3, IDB_TOOL_COLORREPLACER, "Color Replacer"},
+    {103, 4, IDB_TOOL_PICKCOLOR, "Pick Color"},
+    {104, 6, IDB_TOOL_PENCIL, "Pencil"},
+    {105, 7, IDB_TOOL_BRUSH, "Brush"},
+    {107, 8, IDB_TOOL_TEXT, "Text"},
+    {108, 5, IDB_TOOL_FILL, "Fill"},
+    {106, 9, IDB_TOOL_LINE, "Line"},
+    {109, 10, IDB_TOOL_RECTANGLE, "Rectangle"},
+    {111, 11, IDB_TOOL_ROUNDRECT, "Round Rectangle"},
+    {110, 12, IDB_TOOL_ELLIPSE, "Ellipse"},
+    {112, 13, IDB_TOOL_FLIPVERT, "Flip Vertical"},
+    {113, 14, IDB_TOOL_FLIPHORZ, "Flip Horizontal"},
+    {114, 15, IDB_TOOL_ROTATE, "Rotate"},
+    {115, 0, IDB_TOOL_INVERT, "Invert"},
 };
 
 const DrawToolsButtonSpec kBrushShapes[] = {
-    {150, 0, IDB_BRUSH_SQUARE1, "Square (small)"},
-    {151, 1, IDB_BRUSH_SQUARE2, "Square (medium)"},
-    {152, 2, IDB_BRUSH_SQUARE3, "Square (large)"},
-    {153, 3, IDB_BRUSH_SQUARE4, "Square (extra large)"},
-    {154, 4, IDB_BRUSH_CIRCLE1, "Circle (small)"},
-    {155, 5, IDB_BRUSH_CIRCLE2, "Circle (medium)"},
-    {156, 6, IDB_BRUSH_CIRCLE3, "Circle (large)"},
-    {157, 7, IDB_BRUSH_CIRCLE4, "Circle (extra large)"},
-    {158, 8, IDB_BRUSH_BACKSLASH1, "Back Slash(small)"},
-    {159, 9, IDB_BRUSH_BACKSLASH2, "Back Slash(medium)"},
-    {160, 10, IDB_BRUSH_BACKSLASH3, "Back Slash(large)"},
-    {161, 11, IDB_BRUSH_BACKSLASH4, "Back Slash(extra large)"},
-    {162, 12, IDB_BRUSH_SLASH1, "Forward Slash(small)"},
-    {163, 13, IDB_BRUSH_SLASH2, "Forward Slash(medium)"},
-    {164, 14, IDB_BRUSH_SLASH3, "Forward Slash(large)"},
-    {165, 15, IDB_BRUSH_SLASH4, "Forward Slash(extra large)"},
+    {150, 0, IDB_BRUSH_SQUARE1, "Square (small)"},        {151, 1, IDB_BRUSH_SQUARE2, "Square (medium)"},
+    {152, 2, IDB_BRUSH_SQUARE3, "Square (large)"},        {153, 3, IDB_BRUSH_SQUARE4, "Square (extra large)"},
+    {154, 4, IDB_BRUSH_CIRCLE1, "Circle (small)"},        {155, 5, IDB_BRUSH_CIRCLE2, "Circle (medium)"},
+    {156, 6, IDB_BRUSH_CIRCLE3, "Circle (large)"},        {157, 7, IDB_BRUSH_CIRCLE4, "Circle (extra large)"},
+    {158, 8, IDB_BRUSH_BACKSLASH1, "Back Slash(small)"},  {159, 9, IDB_BRUSH_BACKSLASH2, "Back Slash(medium)"},
+    {160, 10, IDB_BRUSH_BACKSLASH3, "Back Slash(large)"}, {161, 11, IDB_BRUSH_BACKSLASH4, "Back Slash(extra large)"},
+    {162, 12, IDB_BRUSH_SLASH1, "Forward Slash(small)"},  {163, 13, IDB_BRUSH_SLASH2, "Forward Slash(medium)"},
+    {164, 14, IDB_BRUSH_SLASH3, "Forward Slash(large)"},  {165, 15, IDB_BRUSH_SLASH4, "Forward Slash(extra large)"},
 };
 
 const DrawToolsButtonSpec kTransparency[] = {
@@ -53,14 +53,14 @@ const DrawToolsButtonSpec kLineWidths[] = {
 };
 
 const DrawToolsButtonSpec kRectangleStyles[] = {
-    {185, 0, IDB_RECT_CONTOUR, "Rectangle Contour"},     {186, 1, IDB_RECT_OUTLINED, "Outlined Rectangle"},
-    {187, 2, IDB_RECT_FILLED, "Filled Rectangle"},       {188, 3, IDB_RECT_GRADIENT_H, "Gradient Horizontal"},
+    {185, 0, IDB_RECT_CONTOUR, "Rectangle Contour"},    {186, 1, IDB_RECT_OUTLINED, "Outlined Rectangle"},
+    {187, 2, IDB_RECT_FILLED, "Filled Rectangle"},      {188, 3, IDB_RECT_GRADIENT_H, "Gradient Horizontal"},
     {189, 4, IDB_RECT_GRADIENT_V, "Gradient Vertical"},
 };
 
 const DrawToolsButtonSpec kEllipseStyles[] = {
-    {195, 0, IDB_ELLIPSE_CONTOUR, "Ellipse Contour"},    {196, 1, IDB_ELLIPSE_OUTLINED, "Outlined Ellipse"},
-    {197, 2, IDB_ELLIPSE_FILLED, "Filled Ellipse"},      {198, 3, IDB_ELLIPSE_GRADIENT_H, "Gradient Horizontal"},
+    {195, 0, IDB_ELLIPSE_CONTOUR, "Ellipse Contour"},      {196, 1, IDB_ELLIPSE_OUTLINED, "Outlined Ellipse"},
+    {197, 2, IDB_ELLIPSE_FILLED, "Filled Ellipse"},        {198, 3, IDB_ELLIPSE_GRADIENT_H, "Gradient Horizontal"},
     {199, 4, IDB_ELLIPSE_GRADIENT_V, "Gradient Vertical"},
 };
 
@@ -72,8 +72,7 @@ const DrawToolsButtonSpec kRoundRectStyles[] = {
     {209, 4, IDB_ROUNDRECT_GRADIENT_V, "Gradient Vertical"},
 };
 
-template <size_t N>
-const DrawToolsButtonSpec* Catalogue(const DrawToolsButtonSpec (&rows)[N], size_t* count) {
+template <size_t N> const DrawToolsButtonSpec* Catalogue(const DrawToolsButtonSpec (&rows)[N], size_t* count) {
     if (count)
         *count = N;
     return rows;

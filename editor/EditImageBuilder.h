@@ -15,7 +15,7 @@ class CCanvasLayout {
     CCanvasLayout& operator=(const CCanvasLayout&) = delete;
 
     BYTE m_zoom;
-    int32_t m_initialTool; // 0: no tool
+    int32_t m_initialTool;        // 0: no tool
     LOGBRUSH* m_canvasBackground; // owned; null: solid white
     int32_t m_patternBitmapId;
     COLORREF m_borderColor;

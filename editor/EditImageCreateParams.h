@@ -8,7 +8,7 @@
 #include <string>
 
 struct CXEditImageCreateParams {
-    std::string name; // image file loaded when the editor is created; empty: none
+    std::string name;                    // image file loaded when the editor is created; empty: none
     CDrawToolsBoxLayout drawToolsLayout; // its box gives the drawing-tools panel's size
     CColorBoxParams colorBoxParams;      // its box gives the colour panel's size
     BYTE showCanvas = 1;

@@ -29,7 +29,7 @@ constexpr COLORREF kFrame = RGB(0x7A, 0x8A, 0xB7); // 0xB78A7A
 
 // Every block a test allocates is freed by the time the fixture ends, and none is overrun.
 class BuilderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_live = alloc_hook::GetState().live;
         m_corruptions = alloc_hook::GetState().corruptions;
@@ -39,11 +39,10 @@ protected:
         EXPECT_EQ(alloc_hook::GetState().corruptions, m_corruptions);
     }
 
-private:
+  private:
     long m_live = 0;
     long m_corruptions = 0;
 };
-
 
 CControlItem* ChildAt(const CContainerItem* container, size_t i) {
     return container && i < container->m_children.size() ? container->m_children[i]->m_item : nullptr;
@@ -52,9 +51,7 @@ template <class Item> Item* ChildAs(const CContainerItem* container, size_t i) {
     return dynamic_cast<Item*>(ChildAt(container, i));
 }
 RECT RectOf(const CControlItem* item) { return item && item->GetRect() ? *item->GetRect() : RECT{-1, -1, -1, -1}; }
-SIZE CellOf(const CControlItem* item) {
-    return item && item->GetCellSize() ? *item->GetCellSize() : SIZE{-1, -1};
-}
+SIZE CellOf(const CControlItem* item) { return item && item->GetCellSize() ? *item->GetCellSize() : SIZE{-1, -1}; }
 std::vector<int> ChildIds(const CContainerItem* container) {
     std::vector<int> ids;
     for (const CChildItemEntry* entry : container->m_children)
@@ -81,33 +78,76 @@ const struct GroupCase {
     COLORREF mask;
     std::vector<ButtonRow> rows;
 } kGroups[] = {
-    {50, {22, 22}, RGB(255, 0, 0),
-     {{100, 1, 138, "Selection"}, {101, 2, 139, "Eraser"}, {102, 3, 199, "Color Replacer"},
-      {103, 4, 140, "Pick Color"}, {104, 6, 141, "Pencil"}, {105, 7, 142, "Brush"}, {107, 8, 143, "Text"},
-      {108, 5, 144, "Fill"}, {106, 9, 145, "Line"}, {109, 10, 146, "Rectangle"}, {111, 11, 193, "Round Rectangle"},
-      {110, 12, 148, "Ellipse"}, {112, 13, 162, "Flip Vertical"}, {113, 14, 163, "Flip Horizontal"},
-      {114, 15, 164, "Rotate"}, {115, 0, 237, "Invert"}}},
-    {51, {22, 11}, RGB(255, 0, 0),
-     {{150, 0, 151, "Square (small)"}, {151, 1, 152, "Square (medium)"}, {152, 2, 153, "Square (large)"},
-      {153, 3, 154, "Square (extra large)"}, {154, 4, 155, "Circle (small)"}, {155, 5, 156, "Circle (medium)"},
-      {156, 6, 157, "Circle (large)"}, {157, 7, 158, "Circle (extra large)"}, {158, 8, 178, "Back Slash(small)"},
-      {159, 9, 177, "Back Slash(medium)"}, {160, 10, 176, "Back Slash(large)"},
-      {161, 11, 175, "Back Slash(extra large)"}, {162, 12, 182, "Forward Slash(small)"},
-      {163, 13, 181, "Forward Slash(medium)"}, {164, 14, 180, "Forward Slash(large)"},
+    {50,
+     {22, 22},
+     RGB(255, 0, 0),
+     {{100, 1, 138, "Selection"},
+      {101, 2, 139, "Eraser"},
+      {102, 3, 199, "Color Replacer"},
+      {103, 4, 140, "Pick Color"},
+      {104, 6, 141, "Pencil"},
+      {105, 7, 142, "Brush"},
+      {107, 8, 143, "Text"},
+      {108, 5, 144, "Fill"},
+      {106, 9, 145, "Line"},
+      {109, 10, 146, "Rectangle"},
+      {111, 11, 193, "Round Rectangle"},
+      {110, 12, 148, "Ellipse"},
+      {112, 13, 162, "Flip Vertical"},
+      {113, 14, 163, "Flip Horizontal"},
+      {114, 15, 164, "Rotate"},
+      {115, 0, 237, "Invert"}}},
+    {51,
+     {22, 11},
+     RGB(255, 0, 0),
+     {{150, 0, 151, "Square (small)"},
+      {151, 1, 152, "Square (medium)"},
+      {152, 2, 153, "Square (large)"},
+      {153, 3, 154, "Square (extra large)"},
+      {154, 4, 155, "Circle (small)"},
+      {155, 5, 156, "Circle (medium)"},
+      {156, 6, 157, "Circle (large)"},
+      {157, 7, 158, "Circle (extra large)"},
+      {158, 8, 178, "Back Slash(small)"},
+      {159, 9, 177, "Back Slash(medium)"},
+      {160, 10, 176, "Back Slash(large)"},
+      {161, 11, 175, "Back Slash(extra large)"},
+      {162, 12, 182, "Forward Slash(small)"},
+      {163, 13, 181, "Forward Slash(medium)"},
+      {164, 14, 180, "Forward Slash(large)"},
       {165, 15, 179, "Forward Slash(extra large)"}}},
     {52, {40, 27}, RGB(0, 0, 0x80), {{170, 1, 173, "Transparent"}, {171, 2, 174, "Opaque"}}},
-    {54, {16, 15}, RGB(255, 0, 0),
-     {{185, 0, 189, "Rectangle Contour"}, {186, 1, 188, "Outlined Rectangle"}, {187, 2, 147, "Filled Rectangle"},
-      {188, 3, 169, "Gradient Horizontal"}, {189, 4, 170, "Gradient Vertical"}}},
-    {55, {16, 15}, RGB(255, 0, 0),
-     {{195, 0, 190, "Ellipse Contour"}, {196, 1, 191, "Outlined Ellipse"}, {197, 2, 192, "Filled Ellipse"},
-      {198, 3, 171, "Gradient Horizontal"}, {199, 4, 172, "Gradient Vertical"}}},
-    {56, {16, 15}, RGB(255, 0, 0),
-     {{205, 0, 194, "Round Rectangle Contour"}, {206, 1, 195, "Outlined Round Rectangle"},
-      {207, 2, 196, "Filled Round Rectangle"}, {208, 3, 197, "Gradient Horizontal"},
+    {54,
+     {16, 15},
+     RGB(255, 0, 0),
+     {{185, 0, 189, "Rectangle Contour"},
+      {186, 1, 188, "Outlined Rectangle"},
+      {187, 2, 147, "Filled Rectangle"},
+      {188, 3, 169, "Gradient Horizontal"},
+      {189, 4, 170, "Gradient Vertical"}}},
+    {55,
+     {16, 15},
+     RGB(255, 0, 0),
+     {{195, 0, 190, "Ellipse Contour"},
+      {196, 1, 191, "Outlined Ellipse"},
+      {197, 2, 192, "Filled Ellipse"},
+      {198, 3, 171, "Gradient Horizontal"},
+      {199, 4, 172, "Gradient Vertical"}}},
+    {56,
+     {16, 15},
+     RGB(255, 0, 0),
+     {{205, 0, 194, "Round Rectangle Contour"},
+      {206, 1, 195, "Outlined Round Rectangle"},
+      {207, 2, 196, "Filled Round Rectangle"},
+      {208, 3, 197, "Gradient Horizontal"},
       {209, 4, 198, "Gradient Vertical"}}},
-    {53, {88, 10}, RGB(255, 0, 0),
-     {{180, 1, 183, "1 pixel"}, {181, 2, 186, "2 pixel"}, {182, 3, 184, "3 pixel"}, {183, 4, 187, "4 pixel"},
+    {53,
+     {88, 10},
+     RGB(255, 0, 0),
+     {{180, 1, 183, "1 pixel"},
+      {181, 2, 186, "2 pixel"},
+      {182, 3, 184, "3 pixel"},
+      {183, 4, 187, "4 pixel"},
       {184, 5, 185, "5 pixel"}}},
 };
 
@@ -124,10 +164,10 @@ TEST_F(BuilderTest, DrawToolsPanelHoldsItsGroupsAndSeparatorInOrder) {
         int type, id;
         RECT rect;
     } children[] = {
-        {CONTROL_CONTAINER, 50, {1, 1, 111, 110}},    {CONTROL_XBRUSH, 0, {4, 110, 108, 112}},
-        {CONTROL_CONTAINER, 51, {2, 120, 110, 198}},  {CONTROL_CONTAINER, 52, {2, 120, 110, 198}},
-        {CONTROL_CONTAINER, 54, {2, 120, 110, 136}},  {CONTROL_CONTAINER, 55, {2, 120, 110, 136}},
-        {CONTROL_CONTAINER, 56, {2, 120, 110, 136}},  {CONTROL_CONTAINER, 53, {2, 136, 110, 210}},
+        {CONTROL_CONTAINER, 50, {1, 1, 111, 110}},   {CONTROL_XBRUSH, 0, {4, 110, 108, 112}},
+        {CONTROL_CONTAINER, 51, {2, 120, 110, 198}}, {CONTROL_CONTAINER, 52, {2, 120, 110, 198}},
+        {CONTROL_CONTAINER, 54, {2, 120, 110, 136}}, {CONTROL_CONTAINER, 55, {2, 120, 110, 136}},
+        {CONTROL_CONTAINER, 56, {2, 120, 110, 136}}, {CONTROL_CONTAINER, 53, {2, 136, 110, 210}},
     };
     ASSERT_EQ(std::size(children), panel.m_children.size());
     for (size_t i = 0; i < std::size(children); ++i) {
@@ -218,9 +258,9 @@ TEST_F(BuilderTest, ColorPanelHoldsItsPartsInOrder) {
         int type, id;
         RECT rect;
     } children[] = {
-        {CONTROL_CONTAINER, 70, {1, 1, 104, 24}},    {CONTROL_CONTAINER, 78, {4, 26, 108, 137}},
-        {CONTROL_CONTAINER, 79, {1, 140, 54, 187}},  {CONTROL_CONTAINER, 82, {56, 140, 108, 187}},
-        {CONTROL_XBRUSH, 86, {54, 140, 56, 187}},    {CONTROL_XBRUSH, 0, {4, 190, 108, 192}},
+        {CONTROL_CONTAINER, 70, {1, 1, 104, 24}},        {CONTROL_CONTAINER, 78, {4, 26, 108, 137}},
+        {CONTROL_CONTAINER, 79, {1, 140, 54, 187}},      {CONTROL_CONTAINER, 82, {56, 140, 108, 187}},
+        {CONTROL_XBRUSH, 86, {54, 140, 56, 187}},        {CONTROL_XBRUSH, 0, {4, 190, 108, 192}},
         {CONTROL_PICKCLRSLIDER, 85, {2, 199, 108, 313}},
     };
     ASSERT_EQ(std::size(children), panel.m_children.size());
@@ -298,12 +338,26 @@ TEST_F(BuilderTest, ColorPanelHoldsItsPartsInOrder) {
         EXPECT_EQ(0, swatch->m_swatchBorderWidth);
     }
 
+    // Separators: the pattern fills the whole picture.
+    const struct {
+        size_t index;
+        RECT swatch;
+    } separators[] = {{4, {0, 0, 2, 47}}, {5, {0, 0, 104, 2}}};
+    for (const auto& sep : separators) {
+        const auto* picture = ChildAs<CXBrushItem>(&panel, sep.index);
+        EXPECT_EQ(sep.swatch, *picture->GetSwatchRect()) << sep.index;
+        EXPECT_EQ(0, picture->m_borderWidth);
+        EXPECT_EQ(0, picture->m_swatchBorderWidth);
+        EXPECT_EQ(kFrame, picture->m_swatchBrush->m_fallbackColor);
+    }
+
     // The pop-up menu, separator included.
     const struct {
         int id;
         const char* text;
-    } menuEntries[] = {{75, "&New Swatch"},   {76, "&Delete Swatch"}, {77, "&Modify Active Color"},     {20, ""},
-                       {71, "&Load Palette"}, {72, "&Save Palette"},  {73, "&Restore Default Palette"}, {74, "&Palette Options..."}};
+    } menuEntries[] = {
+        {75, "&New Swatch"},   {76, "&Delete Swatch"}, {77, "&Modify Active Color"},     {20, ""},
+        {71, "&Load Palette"}, {72, "&Save Palette"},  {73, "&Restore Default Palette"}, {74, "&Palette Options..."}};
     ASSERT_EQ(std::size(menuEntries), panel.m_attributes->size());
     for (size_t i = 0; i < std::size(menuEntries); ++i) {
         EXPECT_EQ(menuEntries[i].id, (*panel.m_attributes)[i]->m_value);
@@ -453,7 +507,8 @@ TEST_F(BuilderTest, SwatchIsDressedForTheKindOfItsBrush) {
 
 TEST_F(BuilderTest, MenuTableIsCopiedAndLeftAsItWas) {
     CColorBoxParams params;
-    const std::vector<BYTE> before(params.m_menuEntries.m_data, params.m_menuEntries.m_data + params.m_menuEntries.m_length);
+    const std::vector<BYTE> before(params.m_menuEntries.m_data,
+                                   params.m_menuEntries.m_data + params.m_menuEntries.m_length);
     CControlItem item;
     CopyMenuTable(&item, &params.m_menuEntries);
     CopyMenuTable(&item, &params.m_menuEntries);
@@ -556,10 +611,14 @@ TEST(FormatCaption, NamesSizeAndColours) {
         int width, height, bits;
         const char* caption;
     } cases[] = {
-        {32, 32, 8, "32x32 - 256"},         {48, 48, 32, "48x48 - Win XP"},
-        {16, 16, 1, "16x16 - 2"},           {24, 32, 4, "24x32 - 16"},
-        {256, 128, 24, "256x128 - True Colors"}, {16, 16, 16, "16x16 - "},
-        {0, 0, 0, "0x0 - "},                {-2147483647 - 1, 2147483647, 24, "-2147483648x2147483647 - True Colors"},
+        {32, 32, 8, "32x32 - 256"},
+        {48, 48, 32, "48x48 - Win XP"},
+        {16, 16, 1, "16x16 - 2"},
+        {24, 32, 4, "24x32 - 16"},
+        {256, 128, 24, "256x128 - True Colors"},
+        {16, 16, 16, "16x16 - "},
+        {0, 0, 0, "0x0 - "},
+        {-2147483647 - 1, 2147483647, 24, "-2147483648x2147483647 - True Colors"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.caption, FormatImageFormatName(c.width, c.height, c.bits));
@@ -759,7 +818,7 @@ SIZE BitmapSize(HMODULE module, int id) {
 }
 
 class ProgramResourcesTest : public BuilderTest {
-protected:
+  protected:
     void SetUp() override {
         BuilderTest::SetUp();
         m_module = LoadProgramResources();
@@ -851,7 +910,8 @@ TEST_F(ProgramResourcesTest, BuiltDescriptionsBorrowTheSharedPictures) {
         const auto* tools = dynamic_cast<CXDrawToolsItem*>(item.FindChildById(302));
         EXPECT_EQ(app.GetSharedBrush(264), ChildAs<CXBrushItem>(tools, 1)->m_swatchBrush->GetSharedBrush());
         const auto* panel = dynamic_cast<CXPickBrushItem*>(item.FindChildById(303));
-        EXPECT_EQ(app.GetSharedBrush(263), dynamic_cast<CXBrushItem*>(panel->FindChildById(86))->m_swatchBrush->GetSharedBrush());
+        EXPECT_EQ(app.GetSharedBrush(263),
+                  dynamic_cast<CXBrushItem*>(panel->FindChildById(86))->m_swatchBrush->GetSharedBrush());
         const auto* screens = AsContainerItem(panel->FindChildById(82));
         EXPECT_EQ(app.GetSharedBitmap(159), ChildAt(screens, 0)->m_brushes[0]->GetSharedBitmap());
         EXPECT_EQ(app.GetSharedBitmap(160), ChildAt(screens, 1)->m_brushes[0]->GetSharedBitmap());

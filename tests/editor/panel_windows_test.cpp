@@ -4,11 +4,11 @@
 // colour editor; a whole editor built from its creation record loads its file and shows it in its strip.
 #include "../TestUtil.h"
 #include "../controls/ControlTestWindows.h"
+#include "controls/ContainerLayout.h"
 #include "controls/XBrushControl.h"
 #include "controls/XDrawToolsControl.h"
 #include "controls/XPickBrushControl.h"
 #include "controls/XSliderControl.h"
-#include "controls/ContainerLayout.h"
 #include "editor/ColorPanelBuilder.h"
 #include "editor/DrawToolsBuilder.h"
 #include "editor/EditImageBuilder.h"
@@ -22,7 +22,7 @@ namespace {
 using testwin::ParentRecorder;
 
 class PanelWindowTest : public testwin::WindowTest {
-protected:
+  protected:
     void SetUp() override {
         testwin::WindowTest::SetUp();
         ASSERT_TRUE(IsImageControlClassRegistered());
@@ -154,8 +154,8 @@ TEST_F(PanelWindowTest, EditorBuiltFromItsRecordLoadsItsFile) {
     const struct {
         int id;
         const char* className;
-    } children[] = {{300, "XThumbnailsControl"}, {301, "ContainerControl"}, {302, "XDrawToolsControl"},
-                    {303, "XPickBrushControl"}};
+    } children[] = {
+        {300, "XThumbnailsControl"}, {301, "ContainerControl"}, {302, "XDrawToolsControl"}, {303, "XPickBrushControl"}};
     for (const auto& c : children)
         EXPECT_EQ(c.className, GetWindowClassName(FindChildWindowById(editor, c.id))) << c.id;
     const HWND strip = FindChildWindowById(editor, 300);
@@ -163,6 +163,10 @@ TEST_F(PanelWindowTest, EditorBuiltFromItsRecordLoadsItsFile) {
     const HWND canvas = FindChildWindowById(FindChildWindowById(editor, 301), 400);
     EXPECT_EQ("XImageControl", GetWindowClassName(canvas));
     EXPECT_EQ(9, SendMessageA(editor, XEIM_GETZOOM, 0, 0));
+
+    // A tool chosen in the editor's own panel reaches its canvas.
+    Click(FindChildWindowById(FindChildWindowById(FindChildWindowById(editor, 302), 50), 110)); // Ellipse
+    EXPECT_EQ(12, SendMessageA(editor, XEIM_GETTOOL, 0, 0));
 
     // Without children the editor has no canvas to relay to.
     CXEditImageCreateParams none;
