@@ -1,18 +1,33 @@
 #include "controls/ColorBoxBuilders.h"
 
+#include "resources/ResourceIds.h"
+
 #include <new>
 
 namespace {
 
-constexpr int kScreenPicture = 250;
-constexpr int kInversePicture = 249;
-constexpr int kPaletteCellCursor = 292;
+constexpr COLORREF kSwatchBorder = RGB(0x7A, 0x8A, 0xB7);
 constexpr COLORREF kGridBorder = RGB(0x78, 0x78, 0x78);
+
+void SetBorderColor(CControlItem* item, COLORREF color) {
+    CBorderPens pens(color);
+    item->SetBorderPensList({&pens});
+}
 
 // A plain background of the button face.
 void SetPlainBackground(CControlItem* item) {
     CBrushSpec face(CachedButtonFace(), BS_SOLID, 0);
     item->SetBrushList({&face});
+}
+
+// A background picture of the application's shared bitmap `id`, `key` where the bitmap is missing.
+void SetPictureBackground(CControlItem* item, int id, COLORREF key) {
+    CBrushSpec picture;
+    picture.Free();
+    if (const CEditorApp* app = GetEditorApp())
+        picture.SetSharedBitmap(app->GetSharedBitmap(id));
+    picture.m_fallbackColor = key;
+    item->SetBrushList({&picture});
 }
 
 } // namespace
@@ -21,20 +36,18 @@ void BuildColorSwatchItem(CXBrushItem* item, const CColorSwatchLayout* layout) {
     if (!item || !layout)
         return;
     item->m_borderWidth = 1;
+    item->m_swatchBorderWidth = 0;
     if (!IsRectEmpty(&layout->m_itemRect))
         item->SetRect(&layout->m_itemRect);
     if (item->m_swatchBrush)
         item->m_swatchBrush->m_kind = layout->m_kind;
-    CBorderPens pens;
-    item->SetBorderPensList({&pens});
+    item->FreeStateLists(0);
+    SetBorderColor(item, kSwatchBorder);
     if (layout->m_kind == 1 || layout->m_kind == 2) {
-        CBrushSpec picture;
-        picture.Free();
-        const CEditorApp* app = GetEditorApp();
-        if (app)
-            picture.SetSharedBitmap(app->GetSharedBitmap(layout->m_kind == 1 ? kScreenPicture : kInversePicture));
-        picture.m_fallbackColor = layout->m_kind == 1 ? RGB(255, 255, 255) : RGB(0, 0, 0);
-        item->SetBrushList({&picture});
+        if (layout->m_kind == 1)
+            SetPictureBackground(item, IDB_SCREEN_COLOR_BACK, RGB(255, 255, 255));
+        else
+            SetPictureBackground(item, IDB_INVERSE_COLOR_BACK, RGB(0, 0, 0));
         const RECT swatch{8, 8, 17, 14};
         item->SetSwatchRect(&swatch);
     } else {
@@ -47,9 +60,10 @@ void BuildColorSwatchItem(CXBrushItem* item, const CColorSwatchLayout* layout) {
 void BuildPaletteGridItem(CXBrushItem* item, const CPaletteCellLayout* layout) {
     if (!item || !layout)
         return;
+    item->FreeStateLists(0);
     SetPlainBackground(item);
     item->m_childId = layout->m_childId;
-    item->m_borderWidth = layout->m_borderWidth;
+    item->m_borderWidth = static_cast<BYTE>(layout->m_borderWidth);
     item->SetCellSize(&layout->m_cellSize);
     item->SetSwatchSize(&layout->m_swatchSize);
 }
@@ -64,18 +78,19 @@ void BuildPaletteGridPanel(CContainerItem* item, const CPaletteGridLayout* layou
         return;
     item->m_childId = 78;
     item->m_separateVScroll = 1;
-    CBorderPens pens(kGridBorder);
-    item->SetBorderPensList({&pens});
+    item->FreeStateLists(0);
+    item->DeleteChildren();
+    SetBorderColor(item, kGridBorder);
     SetPlainBackground(item);
     item->SetRect(&layout->m_rect);
+    item->m_vertAlign = 0;
+    item->m_vPageStep = 8;
     if (item->m_margins)
         *item->m_margins = RECT{0, 1, 0, 0};
     if (item->m_spacing)
         *item->m_spacing = SIZE{0, 0};
-    item->m_vertAlign = 0;
-    item->m_vPageStep = 8;
-    item->DeleteChildren();
-    const HCURSOR cursor = LoadCursorA(GetResourceModule(), MAKEINTRESOURCEA(kPaletteCellCursor));
+    // A missing cursor leaves the cells with the arrow.
+    const HCURSOR cursor = LoadCursorA(GetResourceModule(), MAKEINTRESOURCEA(IDC_PALETTE_CELL));
     const CPaletteCellLayout cell;
     for (const CBrushSpec* brush : layout->m_brushes) {
         if (!brush)
@@ -88,8 +103,9 @@ void BuildPaletteGridPanel(CContainerItem* item, const CPaletteGridLayout* layou
         }
         if (swatch->m_swatchBrush)
             swatch->m_swatchBrush->m_kind = 0;
-        swatch->m_cursor = cursor;
         BuildPaletteGridItem(swatch, &cell);
+        if (cursor)
+            swatch->m_cursor = cursor;
         entry->m_item = swatch;
         item->m_children.push_back(entry);
     }

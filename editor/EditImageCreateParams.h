@@ -2,12 +2,15 @@
 // zoom and the colours. The panel layouts join this record with the panel builders.
 #pragma once
 
+#include "controls/ToolBoxRecords.h"
 #include "image/WinApi.h"
 
 #include <string>
 
 struct CXEditImageCreateParams {
-    std::string name;          // image file loaded when the editor is created; empty: none
+    std::string name;                    // image file loaded when the editor is created; empty: none
+    CDrawToolsBoxLayout drawToolsLayout; // its box gives the drawing-tools panel's size
+    CColorBoxParams colorBoxParams;      // its box gives the colour panel's size
     BYTE showCanvas = 1;
     BYTE showThumbnails = 1;
     BYTE showDrawTools = 1;
