@@ -125,13 +125,13 @@ void ShowGroup(HWND window, int id, bool show) {
 
 // Only the option groups that belong to the tool are visible; the tool group always is.
 void ShowOptionGroups(HWND window, int tool) {
-    ShowGroup(window, DRAWTOOLS_GROUP_BRUSHSHAPE, tool == TOOL_BRUSH || tool == TOOL_ERASER || tool == TOOL_COLORREPLACER);
+    ShowGroup(window, DRAWTOOLS_GROUP_BRUSHSHAPE, tool == TOOL_BRUSH || tool == TOOL_ERASER || tool == TOOL_COLOR_REPLACER);
     ShowGroup(window, DRAWTOOLS_GROUP_BKMODE, tool == TOOL_SELECTION || tool == TOOL_TEXT);
     ShowGroup(window, DRAWTOOLS_GROUP_RECTSTYLE, tool == TOOL_RECTANGLE);
     ShowGroup(window, DRAWTOOLS_GROUP_ELLIPSESTYLE, tool == TOOL_ELLIPSE);
-    ShowGroup(window, DRAWTOOLS_GROUP_ROUNDRECTSTYLE, tool == TOOL_ROUNDRECT);
+    ShowGroup(window, DRAWTOOLS_GROUP_ROUNDRECTSTYLE, tool == TOOL_ROUND_RECTANGLE);
     ShowGroup(window, DRAWTOOLS_GROUP_LINEWIDTH,
-              tool == TOOL_LINE || tool == TOOL_RECTANGLE || tool == TOOL_ELLIPSE || tool == TOOL_ROUNDRECT);
+              tool == TOOL_LINE || tool == TOOL_RECTANGLE || tool == TOOL_ELLIPSE || tool == TOOL_ROUND_RECTANGLE);
 }
 
 // A tool that no button carries is stored all the same, with no tool button selected.

@@ -6,6 +6,7 @@
 // Values set by message change the box silently.
 #pragma once
 
+#include "controls/ToolCodes.h"
 #include "controls/ControlCore.h"
 
 // Group child ids.
@@ -19,26 +20,6 @@ enum DrawToolsGroupId {
     DRAWTOOLS_GROUP_ROUNDRECTSTYLE = 56,
 };
 
-// Tool codes shared with the canvas.
-enum DrawToolCode {
-    TOOL_NONE = 0,
-    TOOL_SELECTION = 1,
-    TOOL_ERASER = 2,
-    TOOL_COLORREPLACER = 3,
-    TOOL_PICKCOLOR = 4,
-    TOOL_FILL = 5,
-    TOOL_PENCIL = 6,
-    TOOL_BRUSH = 7,
-    TOOL_TEXT = 8,
-    TOOL_LINE = 9,
-    TOOL_RECTANGLE = 10,
-    TOOL_ROUNDRECT = 11,
-    TOOL_ELLIPSE = 12,
-    TOOL_FLIPVERT = 13,
-    TOOL_FLIPHORZ = 14,
-    TOOL_ROTATE = 15,
-    TOOL_HOTSPOT = 16,
-};
 
 // Setters answer 1 when set, 0 when refused; none of them notifies. Getters answer the group's default when
 // the group is missing.
