@@ -152,6 +152,37 @@ TEST_F(StatusToolbarTest, NumberPanesShowPictureAndTextByValue) {
     }
 }
 
+TEST_F(StatusToolbarTest, TheBarsOwnPaintingDrawsThePanesThroughTheFrame) {
+    // The control paints only while it can be seen.
+    ShowWindow(m_frame->m_hWnd, SW_SHOWNOACTIVATE);
+    const HWND bar = Bar().m_hWnd;
+    RECT client = {};
+    GetClientRect(bar, &client);
+    RECT zoom = {};
+    ASSERT_TRUE(SendMessageA(bar, SB_GETRECT, Bar().CommandToIndex(ID_PANE_ZOOM), reinterpret_cast<LPARAM>(&zoom)));
+    ASSERT_GT(zoom.right - zoom.left, 16);
+    // The zoom picture's lens rim is navy: present exactly while the zoom is not negative.
+    for (int value : {150, -1}) {
+        SCOPED_TRACE(value);
+        CStatusInfo info = Info(value, -1, -1, -1, -1);
+        m_app->SetStatusInfo(&info, true, false, false, false, false, false);
+        const HDC screen = GetDC(nullptr);
+        const HDC dc = CreateCompatibleDC(screen);
+        const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        ReleaseDC(nullptr, screen);
+        const HGDIOBJ old = SelectObject(dc, bitmap);
+        SendMessageA(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        bool navy = false;
+        for (int y = zoom.top; y < zoom.bottom && !navy; ++y)
+            for (int x = zoom.left; x < zoom.right && !navy; ++x)
+                navy = GetPixel(dc, x, y) == RGB(0, 0, 128);
+        EXPECT_EQ(value >= 0, navy);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+}
+
 TEST_F(StatusToolbarTest, TextPanesShowTheirTextsCentred) {
     CStatusInfo info = Info(-1, -1, -1, -1, -1);
     info.m_title = "Untitled3.ico";
