@@ -1,5 +1,6 @@
 #include "app/EditorApp.h"
 
+#include "app/CaptureDialogs.h"
 #include "app/MainFrame.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
@@ -480,6 +481,55 @@ COLORREF CEditorApp::GetColorBoxColor() const {
 CWnd* CEditorApp::GetActiveFrame() const {
     const CMainFrame* frame = GetMainFrame();
     return frame ? frame->MDIGetActive() : nullptr;
+}
+
+CStatusInfo* CEditorApp::GetStatusInfo() const {
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetStatusInfo() : nullptr;
+}
+
+void CEditorApp::SetStatusInfo(const CStatusInfo* info, bool zoom, bool size, bool position, bool titleAndType,
+                               bool format, bool count) {
+    if (CMainFrame* frame = GetMainFrame(); frame && info)
+        frame->SetStatusInfo(info, zoom, size, position, titleAndType, format, count);
+}
+
+void CEditorApp::ResetStatusInfo() {
+    if (CMainFrame* frame = GetMainFrame())
+        frame->ResetStatusInfo();
+}
+
+CFormatSelection* CEditorApp::GetFormatSelection() const {
+    CMainFrame* frame = GetMainFrame();
+    return frame ? frame->GetFormatSelection() : nullptr;
+}
+
+void CEditorApp::SetFormatSelection(const CFormatSelection* selection, bool selectIndex, bool setCaption) {
+    if (CMainFrame* frame = GetMainFrame(); frame && selection)
+        frame->SetFormatSelection(selection, selectIndex, setCaption);
+}
+
+bool CEditorApp::NewImageFromBitmap(HBITMAP bitmap) {
+    if (m_captureThroughDialog)
+        return NewImageFromCapture(bitmap);
+    if (!bitmap)
+        return false;
+    // No image frame can be made yet: the bitmap is left to the caller untouched.
+    return false;
+}
+
+bool CEditorApp::NewImageFromCapture(HBITMAP bitmap) {
+    if (!bitmap)
+        return false;
+    // The new-image dialog and image frames are not part of the program yet.
+    return false;
+}
+
+int CEditorApp::AskCaptureDepth() {
+    CCaptureOptionsDlg dialog;
+    if (dialog.DoModal(m_mainWindow) != IDOK)
+        return 255;
+    return dialog.GetCaptureDepth();
 }
 
 CEditorApp* GetEditorApp() {

@@ -15,6 +15,8 @@
 #include <vector>
 
 class CMainFrame;
+class CStatusInfo;
+class CFormatSelection;
 // Settings records (app/SettingsRecords.h); held out of line so that this header stays light.
 class CGeneralSettings;
 class CNewImageSettings;
@@ -137,6 +139,22 @@ public:
     int SyncDrawTools();
     COLORREF GetColorBoxColor() const;
     CWnd* GetActiveFrame() const;
+
+    // The status bar's record and the toolbar's format selection, through the main frame as above.
+    CStatusInfo* GetStatusInfo() const;
+    void SetStatusInfo(const CStatusInfo* info, bool zoom, bool size, bool position, bool titleAndType, bool format,
+                       bool count);
+    void ResetStatusInfo();
+    CFormatSelection* GetFormatSelection() const;
+    void SetFormatSelection(const CFormatSelection* selection, bool selectIndex, bool setCaption);
+
+    // A new bitmap image of a captured bitmap, which the caller keeps and deletes; true when a frame was
+    // made. Image frames are not part of the program yet, so nothing is opened so far.
+    bool NewImageFromBitmap(HBITMAP bitmap);
+    // The import of a capture through the new-image dialog (taken only with m_captureThroughDialog set).
+    bool NewImageFromCapture(HBITMAP bitmap);
+    // 24 or 32 after OK of the captured-image type dialog, 255 after Cancel.
+    int AskCaptureDepth();
 
     // Closes every child frame of the main frame, last first; true when none is left.
     bool CloseAllFrames();

@@ -72,16 +72,8 @@ int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
                             kToolBarId) ||
         !m_toolBar.LoadToolBar(IDR_MAINFRAME))
         return -1;
-    // The New button opens the menu of the three image kinds from its arrow.
-    if (m_toolBar.CommandToIndex(ID_FILE_NEW) >= 0) {
-        SendMessageA(m_toolBar.m_hWnd, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
-        TBBUTTONINFOA info = {};
-        info.cbSize = sizeof(info);
-        info.dwMask = TBIF_STYLE;
-        SendMessageA(m_toolBar.m_hWnd, TB_GETBUTTONINFOA, ID_FILE_NEW, reinterpret_cast<LPARAM>(&info));
-        info.fsStyle |= BTNS_DROPDOWN;
-        SendMessageA(m_toolBar.m_hWnd, TB_SETBUTTONINFOA, ID_FILE_NEW, reinterpret_cast<LPARAM>(&info));
-    }
+    // A toolbar without the places of its controls still serves.
+    m_toolBar.CreateControls();
 
     if (!m_reBar.Create(this, RBS_BANDBORDERS, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                         kReBarId) ||
@@ -93,6 +85,7 @@ int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
     if (!m_statusBar.Create(this, WS_CHILD | WS_VISIBLE, kStatusBarId) ||
         !m_statusBar.SetIndicators(kIndicators, static_cast<int>(sizeof(kIndicators) / sizeof(kIndicators[0]))))
         return -1;
+    m_statusBar.SetOwnerDrawPanes();
     AddControlBar(&m_statusBar, false);
     SetStatusBar(&m_statusBar);
     SetMessageText(IDS_IDLE_MESSAGE);
@@ -113,6 +106,14 @@ bool CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
         return DispatchCommand(this, ui, &CMainFrame::OnLastFilter, &CMainFrame::OnUpdateLastFilter);
     case ID_PALETTE_OPTIONS:
         return DispatchCommand(this, ui, &CMainFrame::OnPaletteOptions);
+    case ID_CAPTURE_SCREEN:
+        return DispatchCommand(this, ui, &CMainFrame::OnCaptureScreen);
+    case ID_CAPTURE_WINDOW:
+        return DispatchCommand(this, ui, &CMainFrame::OnCaptureWindow);
+    case ID_CAPTURE_REGION:
+        return DispatchCommand(this, ui, &CMainFrame::OnCaptureRegion);
+    case ID_CAPTURE_FIXED_REGION:
+        return DispatchCommand(this, ui, &CMainFrame::OnCaptureFixedRegion);
     case ID_GRID:
         if (!ui)
             return false;
@@ -194,15 +195,25 @@ bool CMainFrame::PreTranslateMessage(MSG* msg) {
 }
 
 void CMainFrame::UpdateToolbarForFrame() {
+    if (!m_toolBar.m_hWnd)
+        return;
+    // Image frames tell their kind once they exist; with none (or another frame) active it is a bitmap.
+    ShowToolbarForKind(0, nullptr);
+}
+
+void CMainFrame::ShowToolbarForKind(int kind, HWND editor) {
     const HWND toolbar = m_toolBar.m_hWnd;
     if (!toolbar)
         return;
-    // Image frames tell their kind once they exist; with none (or another frame) active it is a bitmap.
-    const int kind = 0;
+    const bool formats = kind == 1 || kind == 2;
     for (UINT id : kIconAndCursorButtons)
-        SetButtonShown(toolbar, id, kind == 1 || kind == 2);
+        SetButtonShown(toolbar, id, formats);
+    m_toolBar.ShowFormatCombo(formats);
+    if (formats)
+        RefillFormatCombo(editor);
     for (UINT id : kCursorButtons)
         SetButtonShown(toolbar, id, kind == 2);
+    m_toolBar.ShowFormatButton(kind == 2);
     for (UINT id : kHiddenButtons)
         SetButtonShown(toolbar, id, false);
     // The band follows the toolbar's width.
@@ -216,6 +227,36 @@ void CMainFrame::UpdateToolbarForFrame() {
         band.cx = size.cx;
         SendMessageA(m_reBar.m_hWnd, RB_SETBANDINFOA, 0, reinterpret_cast<LPARAM>(&band));
     }
+}
+
+void CMainFrame::RefillFormatCombo(HWND editor) {
+    if (const HWND combo = m_toolBar.GetComboWnd())
+        SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    m_toolBar.FillFormatCombo(editor);
+}
+
+CStatusInfo* CMainFrame::GetStatusInfo() {
+    return m_statusBar.m_hWnd ? m_statusBar.GetInfo() : nullptr;
+}
+
+void CMainFrame::SetStatusInfo(const CStatusInfo* info, bool zoom, bool size, bool position, bool titleAndType,
+                               bool format, bool count) {
+    if (info && m_statusBar.m_hWnd)
+        m_statusBar.UpdateInfo(info, zoom, size, position, titleAndType, format, count);
+}
+
+void CMainFrame::ResetStatusInfo() {
+    if (m_statusBar.m_hWnd)
+        m_statusBar.ResetInfo();
+}
+
+CFormatSelection* CMainFrame::GetFormatSelection() {
+    return m_toolBar.m_hWnd ? m_toolBar.GetSelectionPtr() : nullptr;
+}
+
+void CMainFrame::SetFormatSelection(const CFormatSelection* selection, bool selectIndex, bool setCaption) {
+    if (selection && m_toolBar.m_hWnd)
+        m_toolBar.SetFormatSelection(selection, selectIndex, setCaption);
 }
 
 std::string CMainFrame::GetSwatchFilePath() {
@@ -236,6 +277,11 @@ bool CMainFrame::OnNotify(NMHDR* header, LRESULT* result) {
         ShowNewMenu(reinterpret_cast<const NMTOOLBARA*>(header));
         *result = TBDDRET_DEFAULT;
         return true;
+    }
+    // The format combo box's confirmed selection goes to the active frame, which selects that format.
+    if (header->code == CBN_SELENDOK) {
+        if (CMDIChildWnd* child = MDIGetActive())
+            SendMessageA(child->m_hWnd, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
     }
     return CMDIFrameWnd::OnNotify(header, result);
 }
@@ -291,6 +337,12 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam)
             RepaintStatusPanes();
         return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item && m_statusBar.m_hWnd && item->hwndItem == m_statusBar.m_hWnd && m_statusBar.DrawItem(item))
+            return TRUE;
+        return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    }
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;

@@ -3,6 +3,9 @@
 // files and closes every child frame before it closes itself.
 #pragma once
 
+#include "app/CaptureFunctions.h"
+#include "app/FormatToolBar.h"
+#include "app/MainStatusBar.h"
 #include "framework/ControlBars.h"
 #include "framework/FrameWnd.h"
 
@@ -21,6 +24,25 @@ public:
     // Shows or hides the main toolbar's buttons for the kind of the active image (0 bitmap, 1 icon,
     // 2 cursor); nothing while the toolbar has no window.
     void UpdateToolbarForFrame();
+    // The buttons, the format combo box (refilled from the editor window) and the caption button of one kind.
+    void ShowToolbarForKind(int kind, HWND editor);
+    void RefillFormatCombo(HWND editor);
+
+    // The status bar's record; null while the bar has no window.
+    CStatusInfo* GetStatusInfo();
+    void SetStatusInfo(const CStatusInfo* info, bool zoom, bool size, bool position, bool titleAndType, bool format,
+                       bool count);
+    void ResetStatusInfo();
+    // The toolbar's record; null while the toolbar has no window.
+    CFormatSelection* GetFormatSelection();
+    void SetFormatSelection(const CFormatSelection* selection, bool selectIndex, bool setCaption);
+
+    // The Capture menu: the frame steps aside while the capture library runs and opens what it returns.
+    void OnCaptureScreen();
+    void OnCaptureWindow();
+    void OnCaptureRegion();
+    void OnCaptureFixedRegion();
+    CCaptureFunctions m_captureFunctions;
     void SetLastFilter(int filter) { m_lastFilter = filter; }
     int GetLastFilter() const { return m_lastFilter; }
     // Runs the remembered filter's command in the active child frame.
@@ -38,8 +60,8 @@ public:
     bool IsToolbarVisible() const { return m_toolbarVisible != 0; }
     bool IsStatusBarVisible() const { return m_statusBarVisible != 0; }
 
-    CToolBar& GetToolBar() { return m_toolBar; }
-    CStatusBar& GetStatusBar() { return m_statusBar; }
+    CFormatToolBar& GetToolBar() { return m_toolBar; }
+    CMainStatusBar& GetStatusBar() { return m_statusBar; }
     CReBar& GetReBar() { return m_reBar; }
     HWND m_drawToolsWnd = nullptr; // the "XDrawToolsControl"; none yet
     HWND m_colorBoxWnd = nullptr;  // the "XPickBrushControl"; none yet
@@ -59,9 +81,11 @@ private:
     void OnDropFiles(HDROP drop);
     void ShowNewMenu(const NMTOOLBARA* info);
     void RepaintStatusPanes();
+    // Opens the captured bitmap, comes back to the front and deletes the bitmap.
+    void EndCapture(HBITMAP bitmap);
 
-    CStatusBar m_statusBar;
-    CToolBar m_toolBar;
+    CMainStatusBar m_statusBar;
+    CFormatToolBar m_toolBar;
     CReBar m_reBar;
     BYTE m_toolbarVisible = 0;
     BYTE m_statusBarVisible = 0;

@@ -270,6 +270,24 @@ void CStatusBar::SetPaneOwnerDraw(int index) {
     SendMessageA(m_hWnd, SB_SETTEXTA, index | SBT_OWNERDRAW, 0);
 }
 
+void CStatusBar::SetOwnerDrawText(int index, const std::string& text) {
+    if (!m_hWnd || index < 0 || index >= GetCount())
+        return;
+    m_ownerDraw[index] = true;
+    m_texts[index] = text;
+    SendMessageA(m_hWnd, SB_SETTEXTA, index | SBT_OWNERDRAW, reinterpret_cast<LPARAM>(m_texts[index].c_str()));
+    // The control skips the repaint when the item data stays the same.
+    InvalidatePane(index);
+}
+
+void CStatusBar::InvalidatePane(int index) {
+    if (!m_hWnd || index < 0 || index >= GetCount())
+        return;
+    RECT rect = {};
+    if (SendMessageA(m_hWnd, SB_GETRECT, index, reinterpret_cast<LPARAM>(&rect)))
+        InvalidateRect(m_hWnd, &rect, TRUE);
+}
+
 int CStatusBar::CalcHeight(int width) {
     if (!m_hWnd)
         return 0;

@@ -67,6 +67,10 @@ public:
     std::string GetPaneText(int index) const;
     // The pane draws nothing itself: its owner gets WM_DRAWITEM.
     void SetPaneOwnerDraw(int index);
+    // The text an owner-drawn pane shows: kept by the bar, handed to the control as the pane's item data
+    // (so SB_GETTEXT answers it), and the pane repainted.
+    void SetOwnerDrawText(int index, const std::string& text);
+    void InvalidatePane(int index);
     int CalcHeight(int width) override;
     void OnUpdateCmdUI(CFrameWnd* target) override;
     // Places the panes for the bar's current width.

@@ -263,3 +263,20 @@
 // Cursors of the panels.
 #define IDC_PANEL_HAND 272
 #define IDC_PALETTE_CELL 292
+// Pictures of the zoom, selection-size and cursor-position panes.
+#define IDB_PANE_ZOOM 209
+#define IDB_PANE_SIZE 210
+#define IDB_PANE_POSITION 211
+
+// The fixed-region size dialog and the captured-image type dialog.
+#define IDD_FIXED_REGION 261
+#define IDD_CAPTURE_OPTIONS 301
+#define IDC_FIXED_WIDTH_LABEL 1043
+#define IDC_FIXED_WIDTH 1044
+#define IDC_FIXED_HEIGHT_LABEL 1045
+#define IDC_FIXED_HEIGHT 1046
+#define IDC_FIXED_REMEMBER 1095
+#define IDC_CAPTURE_TYPE_GROUP 1114
+#define IDC_CAPTURE_24BIT 1116
+#define IDC_CAPTURE_32BIT 1117
+#define IDC_CAPTURE_HELP 1027

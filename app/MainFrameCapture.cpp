@@ -1,0 +1,39 @@
+// The Capture menu of the main frame.
+#include "app/CaptureDialogs.h"
+#include "app/EditorApp.h"
+#include "app/MainFrame.h"
+
+void CMainFrame::OnCaptureScreen() {
+    ShowWindow(m_hWnd, SW_HIDE);
+    EndCapture(m_captureFunctions.captureScreen ? m_captureFunctions.captureScreen(0) : nullptr);
+}
+
+void CMainFrame::OnCaptureWindow() {
+    ShowWindow(m_hWnd, SW_HIDE);
+    EndCapture(m_captureFunctions.captureWindow ? m_captureFunctions.captureWindow(0) : nullptr);
+}
+
+void CMainFrame::OnCaptureRegion() {
+    ShowWindow(m_hWnd, SW_HIDE);
+    EndCapture(m_captureFunctions.captureRegion ? m_captureFunctions.captureRegion(0) : nullptr);
+}
+
+void CMainFrame::OnCaptureFixedRegion() {
+    CFixedRegionDlg dialog;
+    if (dialog.DoModal(m_hWnd) != IDOK)
+        return;
+    ShowWindow(m_hWnd, SW_HIDE);
+    EndCapture(m_captureFunctions.captureFixedRegion
+                   ? m_captureFunctions.captureFixedRegion(dialog.m_width, dialog.m_height, 0)
+                   : nullptr);
+}
+
+void CMainFrame::EndCapture(HBITMAP bitmap) {
+    // The new image is a copy: the bitmap is ours to delete whatever became of it.
+    if (CEditorApp* app = GetEditorApp())
+        app->NewImageFromBitmap(bitmap);
+    ShowWindow(m_hWnd, SW_SHOW);
+    SetForegroundWindow(m_hWnd);
+    if (bitmap)
+        DeleteObject(bitmap);
+}
