@@ -308,6 +308,9 @@ void MoveFloatingSelection(HWND window, int dx, int dy) {
         !data->m_imagePlane.Held())
         return;
     const RECT old = *data->m_toolRect;
+    // Every move changes pixels, also after a commit in between has taken the earlier ones.
+    data->m_modified = 1;
+    data->m_planesDirty = 1;
     if (Is32BitFormat(data))
         Move32(data, dx, dy);
     else

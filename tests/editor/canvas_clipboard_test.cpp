@@ -388,6 +388,60 @@ TEST_F(CanvasClipboardTest, PastedSelectionLeavesItsSourceAlone) {
             EXPECT_EQ(ColorAt(original.get(), x, y), ColorAt(got, x, y)) << Where(x, y);
 }
 
+// In transparent mode the pasted pixels of the background colour stay off the image; switching to opaque
+// mode draws the floating selection again with them, as one undo step.
+TEST_F(CanvasClipboardTest, PasteInTransparentModeAndModeSwitch) {
+    for (int bits : {24, 32}) {
+        clipboard_writer::Content content;
+        content.bitmap = {0xFF0000, 0x0000FF};
+        content.width = 2;
+        content.height = 1;
+        ASSERT_TRUE(clipboard_writer::Put(content));
+        FormatPtr original(MakeFormat(8, 6, bits, false));
+        CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+        HWND canvas = ToolCanvas(&image, TOOL_SELECTION, 1);
+        SetBrushes(canvas, CBrushSpec(RGB(255, 255, 255), BS_SOLID, 0), CBrushSpec(RGB(255, 0, 0), BS_SOLID, 0));
+        ASSERT_EQ(1, SendMessageA(canvas, XIM_PASTE, 0, 0));
+        const CImageFormat* got = Committed(canvas);
+        EXPECT_EQ(ColorAt(original.get(), 0, 0), ColorAt(got, 0, 0)) << bits;
+        EXPECT_EQ(0x0000FFu, ColorAt(got, 1, 0)) << bits;
+        const size_t steps = Steps(canvas);
+        SendMessageA(canvas, XIM_SETBKMODE, 0, 2);
+        EXPECT_EQ(steps + 1, Steps(canvas)) << bits;
+        got = Committed(canvas);
+        EXPECT_EQ(0xFF0000u, ColorAt(got, 0, 0)) << bits;
+        EXPECT_EQ(0x0000FFu, ColorAt(got, 1, 0)) << bits;
+        DestroyWindow(canvas);
+    }
+}
+
+// A paste into a 1-bit or 4-bit image dithers by the option of that depth.
+TEST_F(CanvasClipboardTest, PasteFollowsTheDitherOptionOfTheDepth) {
+    clipboard_writer::Content content;
+    content.bitmap.assign(64, 0x404040);
+    content.width = 8;
+    content.height = 8;
+    for (int bits : {1, 4}) {
+        for (BYTE dither : {0, 1}) {
+            ASSERT_TRUE(clipboard_writer::Put(content));
+            CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {MakeFormat(8, 8, bits, false)});
+            HWND canvas = ToolCanvas(&image, TOOL_SELECTION);
+            CRecreateOptions options;
+            options.m_depth1.m_applyDithering = bits == 1 ? dither : !dither;
+            options.m_depth4.m_applyDithering = bits == 4 ? dither : !dither;
+            SendMessageA(canvas, XIM_SETRECREATEOPTIONS, 0, reinterpret_cast<LPARAM>(&options));
+            ASSERT_EQ(1, SendMessageA(canvas, XIM_PASTE, 0, 0));
+            const CImageFormat* got = Committed(canvas);
+            std::set<uint32_t> colours;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    colours.insert(ColorAt(got, x, y));
+            EXPECT_EQ(dither ? true : false, colours.size() > 1) << bits << " dither " << int(dither);
+            DestroyWindow(canvas);
+        }
+    }
+}
+
 // Copy, cut and paste free every GDI object and DC they made.
 TEST_F(CanvasClipboardTest, LeavesNoGdiObjects) {
     GdiTracker tracker;

@@ -138,6 +138,26 @@ TEST_F(SelectionToolTest, ClicksRemoveOrDropTheSelection) {
     EXPECT_EQ(0u, RgbAt(got, 1, 1)); // the source, cleared to the background colour
 }
 
+// A move after a commit (as a save makes it) marks the image modified again and is committed too.
+TEST_F(SelectionToolTest, MoveAfterCommitIsNotLost) {
+    for (int bits : {4, 32}) {
+        FormatPtr original(MakeFormat(8, 6, bits, false));
+        CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+        HWND canvas = SelectionCanvas(&image, 2);
+        Drag(canvas, {{1, 1}, {2, 2}});
+        Drag(canvas, {{1, 1}, {2, 1}});
+        ASSERT_TRUE(Committed(canvas));
+        SendMessageA(canvas, XIM_SETMODIFIED, 0, 0);
+        Drag(canvas, {{2, 1}, {5, 3}});
+        EXPECT_EQ(1, SendMessageA(canvas, XIM_ISMODIFIED, 0, 0)) << bits;
+        const CImageFormat* got = Committed(canvas);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(ColorAt(original.get(), x + 1, y + 1), ColorAt(got, x + 5, y + 3)) << bits << Where(x, y);
+        DestroyWindow(canvas);
+    }
+}
+
 // Shift makes a square of the shorter side that keeps the pressed pixel's corner.
 TEST_F(SelectionToolTest, ShiftDragsASquare) {
     CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {MakeFormat(8, 6, 24, false)});
