@@ -60,7 +60,7 @@ class SelectionToolTest : public CanvasTest {
     static size_t Steps(HWND canvas) { return Data(canvas)->m_undo.size(); }
 };
 
-// A selection lifted and moved by (2, 1) lands with its exact pixels, its source is cleared, the rest
+// A selection lifted and moved to (2, 1) from where it was lands with its exact pixels, its source is cleared, the rest
 // stays; the marquee records nothing, the move one undo step, and undo brings the original back.
 TEST_F(SelectionToolTest, LiftAndMoveOnEveryDepth) {
     for (const Depth& d : kDepths) {
@@ -73,11 +73,22 @@ TEST_F(SelectionToolTest, LiftAndMoveOnEveryDepth) {
         EXPECT_EQ("1,1,4,3", Text(Selection(canvas))) << Name(d);
         EXPECT_EQ(steps, Steps(canvas)) << Name(d);
         testwin::ParentRecorder().reports.clear();
-        Drag(canvas, {{2, 2}, {4, 3}});
+        // Out over the image's edge and back: each place gets back what lay under the selection.
+        Drag(canvas, {{2, 2}, {7, 5}, {4, 3}});
         EXPECT_EQ("3,2,6,4", Text(Selection(canvas))) << Name(d);
         EXPECT_EQ(steps + 1, Steps(canvas)) << Name(d);
         EXPECT_LE(1, testwin::ParentRecorder().Count(XIMN_PIXELSCHANGED)) << Name(d);
         EXPECT_EQ(1, SendMessageA(canvas, XIM_ISMODIFIED, 0, 0)) << Name(d);
+        // The selection is reported just before and just after the undo step.
+        const auto& reports = testwin::ParentRecorder().reports;
+        ASSERT_EQ(1, testwin::ParentRecorder().Count(XIMN_UNDOSTEP)) << Name(d);
+        for (size_t i = 0; i < reports.size(); ++i) {
+            if (reports[i].code != XIMN_UNDOSTEP)
+                continue;
+            ASSERT_TRUE(i > 0 && i + 1 < reports.size()) << Name(d);
+            EXPECT_EQ(XIMN_SELECTION, reports[i - 1].code) << Name(d);
+            EXPECT_EQ(XIMN_SELECTION, reports[i + 1].code) << Name(d);
+        }
         const PixelSet moved = Area(3, 2, 6, 4);
         PixelSet changed = Area(1, 1, 4, 3);
         changed.insert(moved.begin(), moved.end());
