@@ -294,8 +294,9 @@ TEST_F(CanvasClipboardTest, CopyPasteRoundTrip) {
 }
 
 // The answers: 0 changes nothing (and succeeds), 3 scales to the image, 4 resizes the image; big images
-// ask the second question of icons only; an empty clipboard fails.
+// ask the second question of icons only; an empty clipboard fails. No GDI object is left behind.
 TEST_F(CanvasClipboardTest, PasteAnswers) {
+    GdiTracker tracker;
     FormatPtr pasted(MakeFormat(10, 3, 32, false));
     for (const int answer : {0, 2, 3, 4}) {
         PutDib32(pasted.get());
@@ -346,6 +347,8 @@ TEST_F(CanvasClipboardTest, PasteAnswers) {
     CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {MakeFormat(8, 6, 24, false)});
     HWND canvas = ToolCanvas(&image, TOOL_SELECTION);
     EXPECT_EQ(0, SendMessageA(canvas, XIM_PASTE, 0, 0));
+    DestroyWindow(canvas);
+    EXPECT_EQ("", tracker.Leaked());
 }
 
 // A paste that cannot be converted to the image's depth (no palette to map it to) fails and leaves
