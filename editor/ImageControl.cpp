@@ -164,6 +164,7 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
         if (item->m_backBrush && *item->m_backBrush == *brush)
             return 1;
         SetToolBrush(data, item->m_backBrush, brush);
+        FloatingBackgroundChanged(window, true);
         return 1;
     }
     case XIM_GETBACKCOLOR: return reinterpret_cast<LRESULT>(item->m_backBrush);
@@ -188,7 +189,10 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
     }
     case XIM_GETFONT: return reinterpret_cast<LRESULT>(data->m_textFont);
     case XIM_SETBKMODE:
+        if (item->m_backgroundMode == static_cast<int32_t>(lParam))
+            return 1;
         item->m_backgroundMode = static_cast<int32_t>(lParam);
+        FloatingBackgroundChanged(window, false);
         return 1;
     case XIM_GETBKMODE: return item->m_backgroundMode;
     case XIM_SETRECTSTYLE: data->m_rectStyle = static_cast<int32_t>(lParam); return 1;
@@ -294,6 +298,8 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
             data->m_recreateOptions = *reinterpret_cast<const CRecreateOptions*>(lParam);
         return 0;
     case XIM_GETFLOATINGLAYER: return reinterpret_cast<LRESULT>(data->m_floatingLayer);
+    case XIM_APPLYEFFECT: return ApplyDrawingEffect(window, reinterpret_cast<const CImageEffect*>(wParam));
+    case XIM_CANAPPLYEFFECT: return IsDrawingEffectAvailable(window, static_cast<int>(wParam));
     case XIM_CLEARFILEPATH:
         if (image)
             image->m_path.clear();
@@ -301,6 +307,7 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
     default: {
         LRESULT result = 0;
         if (HandleCanvasColorMessage(window, message, wParam, lParam, &result) ||
+            HandleCanvasClipboardMessage(window, message, wParam, lParam, &result) ||
             HandleFormatListMessage(window, message, wParam, lParam, &result))
             return result;
         return 0; // requests of operations this canvas does not offer yet
