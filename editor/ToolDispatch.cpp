@@ -3,6 +3,7 @@
 #include "editor/CanvasOps.h"
 #include "editor/FlipRotate.h"
 #include "editor/ImageControlData.h"
+#include "editor/ShapeTools.h"
 #include "editor/ToolSupport.h"
 #include "image/DcFormats.h"
 #include "image/DisplayCopy.h"
@@ -34,10 +35,10 @@ const ToolEntry kTools[TOOL_COUNT] = {
     {0, nullptr, PencilToolMouse}, // pencil
     {0, nullptr, BrushToolMouse}, // brush
     {1, nullptr, nullptr}, // text
-    {0, nullptr, nullptr}, // line
-    {0, nullptr, nullptr}, // rectangle
-    {0, nullptr, nullptr}, // round rectangle
-    {0, nullptr, nullptr}, // ellipse
+    {0, nullptr, LineToolMouse}, // line
+    {0, nullptr, RectangleToolMouse}, // rectangle
+    {0, nullptr, RoundRectToolMouse}, // round rectangle
+    {0, nullptr, EllipseToolMouse}, // ellipse
     {1, ActivateFlipVerticalTool, nullptr},   // flip vertical
     {1, ActivateFlipHorizontalTool, nullptr}, // flip horizontal
     {1, ActivateRotateTool, nullptr},         // rotate
