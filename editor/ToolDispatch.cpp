@@ -1,6 +1,7 @@
 // The canvas's current tool: the tool table, tool changes with momentary tools, the end of a tool's
 // operation and the routing of mouse input to the tool routines.
 #include "editor/CanvasOps.h"
+#include "editor/FillPickTools.h"
 #include "editor/FlipRotate.h"
 #include "editor/ImageControlData.h"
 #include "editor/ShapeTools.h"
@@ -30,8 +31,8 @@ const ToolEntry kTools[TOOL_COUNT] = {
     {0, nullptr, nullptr}, // selection
     {0, nullptr, EraserToolMouse}, // eraser
     {0, nullptr, ColorReplacerToolMouse}, // colour replacer
-    {1, nullptr, nullptr}, // pick colour
-    {0, nullptr, nullptr}, // fill
+    {1, nullptr, PickColorToolMouse}, // pick colour
+    {0, nullptr, FillToolMouse}, // fill
     {0, nullptr, PencilToolMouse}, // pencil
     {0, nullptr, BrushToolMouse}, // brush
     {1, nullptr, nullptr}, // text
@@ -42,7 +43,7 @@ const ToolEntry kTools[TOOL_COUNT] = {
     {1, ActivateFlipVerticalTool, nullptr},   // flip vertical
     {1, ActivateFlipHorizontalTool, nullptr}, // flip horizontal
     {1, ActivateRotateTool, nullptr},         // rotate
-    {1, nullptr, nullptr}, // hot spot
+    {1, nullptr, HotSpotToolMouse}, // hot spot
 };
 
 const ToolEntry* FindTool(int tool) { return tool >= 0 && tool < TOOL_COUNT ? &kTools[tool] : nullptr; }
