@@ -5,6 +5,7 @@
 #include "editor/FlipRotate.h"
 #include "editor/ImageControlData.h"
 #include "editor/ShapeTools.h"
+#include "editor/TextTool.h"
 #include "editor/ToolSupport.h"
 #include "image/DcFormats.h"
 #include "image/DisplayCopy.h"
@@ -35,7 +36,7 @@ const ToolEntry kTools[TOOL_COUNT] = {
     {0, nullptr, FillToolMouse}, // fill
     {0, nullptr, PencilToolMouse}, // pencil
     {0, nullptr, BrushToolMouse}, // brush
-    {1, nullptr, nullptr}, // text
+    {1, ActivateTextTool, TextToolMouse}, // text
     {0, nullptr, LineToolMouse}, // line
     {0, nullptr, RectangleToolMouse}, // rectangle
     {0, nullptr, RoundRectToolMouse}, // round rectangle
@@ -182,8 +183,10 @@ void FinishToolOperation(HWND window) {
         NotifyParent(window, XIMN_SELECTION);
         if ((data = GetImageControlData(window)) == nullptr)
             return;
-        if (data->m_textDialog)
+        if (data->m_textDialog) {
+            SetTextToolDialogText(data->m_textDialog, "");
             ShowWindow(data->m_textDialog, SW_HIDE);
+        }
         ReleaseDcPair(&data->m_floatingColor, &data->m_floatingMask, nullptr);
         if (is32Bit) {
             DeleteLayer(data->m_floatingLayer);

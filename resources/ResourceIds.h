@@ -178,3 +178,8 @@
 #define IDS_WARNING_PASTE 61219
 #define IDS_WARNING_CAPTION 61220
 #define IDS_WARNING_BACKGROUND 61221
+
+// The canvas's modeless text-tool dialog.
+#define IDD_TEXT_TOOL 161
+#define IDC_TEXT_FONT 1001
+#define IDC_TEXT_EDIT 1002
