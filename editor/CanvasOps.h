@@ -50,3 +50,29 @@ void TakeAwayHoverPreview(HWND window);
 // ---- Format list and saving
 
 bool HandleFormatListMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+// ---- Selection tool and floating selection
+
+void SelectionToolMouse(HWND window, UINT message, POINT* point, UINT keys);
+// Moves the floating selection by (-dx, -dy) image pixels; (0, 0) draws it again in place.
+void MoveFloatingSelection(HWND window, int dx, int dy);
+// Erases the old marquee, stores and draws the new one and reports it for the tools that show one.
+void SetSelectionRect(HWND window, int left, int top, int right, int bottom);
+void RedrawSelectionRect(HWND window, const RECT* rect);
+// Null dc: a window DC taken and released inside. Drawn with NOTXOR, so drawing twice erases.
+void DrawSelectionMarquee(HWND window, HDC dc, const RECT* rect, bool zoomed);
+
+// ---- Clipboard, select all and erase
+
+bool HandleCanvasClipboardMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+bool CopySelectionToClipboard(HWND window, bool cut);
+bool PasteFromClipboard(HWND window);
+bool ApplyFloatingBackground(HWND window);
+// After a change of the background colour or mode: the floating selection is drawn again for it.
+void FloatingBackgroundChanged(HWND window, bool color);
+
+// ---- Effects on 32-bit images
+
+class CImageEffect;
+BOOL IsDrawingEffectAvailable(HWND window, int type);
+BOOL ApplyDrawingEffect(HWND window, const CImageEffect* request);

@@ -167,6 +167,7 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
             return 1;
         SetToolBrush(data, item->m_backBrush, brush);
         RefreshTextToolText(window);
+        FloatingBackgroundChanged(window, true);
         return 1;
     }
     case XIM_GETBACKCOLOR: return reinterpret_cast<LRESULT>(item->m_backBrush);
@@ -196,6 +197,7 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
             return 1;
         item->m_backgroundMode = static_cast<int32_t>(lParam);
         RefreshTextToolText(window);
+        FloatingBackgroundChanged(window, false);
         return 1;
     case XIM_RENDERTEXT: RenderTextToolText(window, reinterpret_cast<const char*>(wParam), lParam != 0); return 1;
     case XIM_GETBKMODE: return item->m_backgroundMode;
@@ -302,6 +304,8 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
             data->m_recreateOptions = *reinterpret_cast<const CRecreateOptions*>(lParam);
         return 0;
     case XIM_GETFLOATINGLAYER: return reinterpret_cast<LRESULT>(data->m_floatingLayer);
+    case XIM_APPLYEFFECT: return ApplyDrawingEffect(window, reinterpret_cast<const CImageEffect*>(wParam));
+    case XIM_CANAPPLYEFFECT: return IsDrawingEffectAvailable(window, static_cast<int>(wParam));
     case XIM_CLEARFILEPATH:
         if (image)
             image->m_path.clear();
@@ -309,6 +313,7 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
     default: {
         LRESULT result = 0;
         if (HandleCanvasColorMessage(window, message, wParam, lParam, &result) ||
+            HandleCanvasClipboardMessage(window, message, wParam, lParam, &result) ||
             HandleFormatListMessage(window, message, wParam, lParam, &result))
             return result;
         return 0; // requests of operations this canvas does not offer yet

@@ -41,6 +41,16 @@ public:
     CImageFormat* m_composited = nullptr;             // 32-bit images
 };
 
+// The selection tool's drag state.
+struct CSelectionDrag {
+    BYTE moveMode = 0; // the last press fell inside the selection
+    BYTE lifted = 0;   // the floating content's source area has been cleared
+    BYTE still = 0;    // no move since the press: a release drops the selection
+    POINT anchor{0, 0};
+    RECT source{0, 0, 0, 0};
+    COLORREF maskColor = CLR_INVALID; // the screen colour a bitmap's own mask plane was built with
+};
+
 class CXImageControlData : public CControlRecord {
 public:
     explicit CXImageControlData(CXImageItem* item);
@@ -102,6 +112,8 @@ public:
     int32_t m_secondAnswer = 1;
     HCURSOR m_toolCursor = nullptr;
     CRecreateOptions m_recreateOptions;
+    CSelectionDrag m_selectionDrag;
+    int32_t m_effectReturnTool = 0; // the tool an effect run gives back
 };
 
 // Tool ids.

@@ -1,6 +1,7 @@
 // Painting of the canvas: the image plane stretched into its rectangle, or enlarged by the zoom with an
 // optional pixel grid; the zoom and the visible part of the window.
 #include "controls/ContainerLayout.h"
+#include "editor/CanvasOps.h"
 #include "editor/ImageControlData.h"
 #include "editor/ToolSupport.h"
 #include "image/ExactDraw.h"
@@ -156,6 +157,9 @@ void PaintImageControl(HWND window, HDC dc) {
         }
     }
     RestoreDC(dc, saved);
+    const int tool = GetCurrentTool(data);
+    if ((tool == TOOL_SELECTION || tool == TOOL_TEXT) && data->m_toolRect)
+        DrawSelectionMarquee(window, dc, data->m_toolRect, true);
 }
 
 bool SetImageControlZoom(HWND window, int zoom) {

@@ -74,16 +74,8 @@ void InvalidateBoxes(HWND window, const CXImageControlData* data, const RECT& a,
         InvalidateZoomedRect(window, &both, ZoomOf(data), true);
 }
 
-// Stores the text box and tells the parent about it.
-void SetTextBox(HWND window, const RECT& box) {
-    CXImageControlData* data = GetImageControlData(window);
-    if (!data || !data->m_toolRect)
-        return;
-    const RECT old = *data->m_toolRect;
-    *data->m_toolRect = box;
-    InvalidateBoxes(window, data, Normalized(old), Normalized(box));
-    NotifyParent(window, XIMN_SELECTION);
-}
+// Stores the text box, moves its marquee and tells the parent about it.
+void SetTextBox(HWND window, const RECT& box) { SetSelectionRect(window, box.left, box.top, box.right, box.bottom); }
 
 // The whole image as the text is rendered over it.
 bool TakeTextBackup(CXImageControlData* data) {
@@ -447,7 +439,7 @@ void RenderTextToolText(HWND window, const char* text, bool refresh) {
             box = measured;
     }
     if (!EqualRect(&box, data->m_toolRect)) {
-        SetTextBox(window, box);
+        RedrawSelectionRect(window, &box);
         if ((data = GetImageControlData(window)) == nullptr)
             return;
     }

@@ -29,7 +29,7 @@ struct ToolEntry {
 // Indexed by tool id. The routines of the tools join the table as the tools are built.
 const ToolEntry kTools[TOOL_COUNT] = {
     {0, nullptr, nullptr}, // none
-    {0, nullptr, nullptr}, // selection
+    {0, nullptr, SelectionToolMouse}, // selection
     {0, nullptr, EraserToolMouse}, // eraser
     {0, nullptr, ColorReplacerToolMouse}, // colour replacer
     {1, nullptr, PickColorToolMouse}, // pick colour
