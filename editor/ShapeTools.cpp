@@ -271,6 +271,43 @@ void DrawShapeInPlanes(CXImageControlData* data, int kind, const RECT& r, bool l
         DrawOutlineShape(mask, kind, r, width, masks, false);
 }
 
+// The 32-bit layer of a shape of w x h: outline pixels in the stroke pixel, inner pixels (when filled) in
+// the fill pixel, the rest 0. The geometry comes from monochrome planes, so that the pixel values stay exact
+// whatever the screen's depth.
+CImageFormat* ShapeLayer(HDC reference, int kind, int w, int h, int lineWidth, bool filled, uint32_t strokePixel,
+                         uint32_t fillPixel) {
+    const RECT local{0, 0, w, h};
+    const CBrushSpec black(RGB(0, 0, 0), BS_SOLID, 0);
+    const COLORREF white = RGB(255, 255, 255);
+    CDcPair outline;
+    CDcPair whole;
+    FormatHolder outlineImage;
+    FormatHolder wholeImage;
+    if (CreateMaskDC(&outline.dc, &outline.old, reference, w, h, &black, false, 0, 0) &&
+        DrawOutlineShape(outline.dc, kind, local, lineWidth, ShapePaint{white, white, false}, true))
+        outlineImage.reset(ImageFormatFromDcBits(outline.dc, 32));
+    if (filled && CreateMaskDC(&whole.dc, &whole.old, reference, w, h, &black, false, 0, 0) &&
+        DrawOutlineShape(whole.dc, kind, local, lineWidth, ShapePaint{white, white, true}, true))
+        wholeImage.reset(ImageFormatFromDcBits(whole.dc, 32));
+    outline.Delete();
+    whole.Delete();
+    FormatHolder layer(CreateImageFormat(w, h, 32, false));
+    const RasterRows out = GetColorRows(layer.get(), 32);
+    const RasterRows edge = GetColorRows(outlineImage.get(), 32);
+    const RasterRows inner = GetColorRows(wholeImage.get(), 32);
+    if (!out.Valid() || !edge.Valid() || edge.width != w || edge.height != h ||
+        (filled && (!inner.Valid() || inner.width != w || inner.height != h)))
+        return nullptr;
+    for (int y = 0; y < h; ++y) {
+        uint32_t* o = out.Row32(y);
+        const uint32_t* e = edge.Row32(y);
+        const uint32_t* f = filled ? inner.Row32(y) : nullptr;
+        for (int x = 0; x < w; ++x)
+            o[x] = (e[x] & 0xFFFFFFu) != 0 ? strokePixel : (f && (f[x] & 0xFFFFFFu) != 0) ? fillPixel : 0;
+    }
+    return layer.release();
+}
+
 // A shape composited into a 32-bit image at the tool rectangle.
 void DrawShapeIn32(CXImageControlData* data, int kind, const RECT& r, bool leftButton, int dx, int dy) {
     int style = StyleOf(data, kind);
@@ -311,25 +348,9 @@ void DrawShapeIn32(CXImageControlData* data, int kind, const RECT& r, bool leftB
     colors.fill = fillBrush->m_kind == 1 ? key : fillBrush->GetColor();
     const BYTE strokeAlpha = stroke->m_kind == 0 ? stroke->m_opacity : 255;
     const BYTE fillAlpha = fillBrush->m_kind == 0 ? fillBrush->m_opacity : 255;
-    const ShapePaint alphas{RGB(strokeAlpha, strokeAlpha, strokeAlpha), RGB(fillAlpha, fillAlpha, fillAlpha),
-                            style != kContour};
-    const int w = r.right - r.left;
-    const int h = r.bottom - r.top;
-    const RECT local{0, 0, w, h};
-    const CBrushSpec black(RGB(0, 0, 0), BS_SOLID, 0);
-    CDcPair colorPlane;
-    CDcPair alphaPlane;
-    FormatHolder layer;
-    if (CreateMemoryDC(&colorPlane.dc, &colorPlane.old, data->m_imagePlane.dc, w, h, &black, false, 0, 0) &&
-        CreateMemoryDC(&alphaPlane.dc, &alphaPlane.old, data->m_imagePlane.dc, w, h, &black, false, 0, 0) &&
-        DrawOutlineShape(colorPlane.dc, kind, local, data->m_lineWidth, colors, true) &&
-        DrawOutlineShape(alphaPlane.dc, kind, local, data->m_lineWidth, alphas, true)) {
-        FormatHolder colorImage(ImageFormatFromDcBits(colorPlane.dc, 32));
-        FormatHolder alphaImage(ImageFormatFromDcBits(alphaPlane.dc, 32));
-        layer.reset(ColorizeCoverageFromImage(alphaImage.get(), colorImage.get()));
-    }
-    colorPlane.Delete();
-    alphaPlane.Delete();
+    const FormatHolder layer(ShapeLayer(data->m_imagePlane.dc, kind, r.right - r.left, r.bottom - r.top,
+                                        data->m_lineWidth, style != kContour, ColorToBgra(colors.pen, strokeAlpha),
+                                        ColorToBgra(colors.fill, fillAlpha)));
     if (!layer)
         return;
     if (stroke->m_kind == 0 && (!fillIsOther || fillBrush->m_kind == 0))

@@ -387,3 +387,27 @@ TEST_F(ShapeToolsTest, ShapesLeaveNoGdiObjects) {
 }
 
 } // namespace
+
+namespace {
+
+// A brush picked from a transparent pixel (screen kind, black, opacity 0) erases only the line's pixels,
+// not the rectangle around the line.
+TEST_F(ShapeToolsTest, PickedTransparentBrushErasesOnlyTheLine) {
+    FormatPtr original(MakeFormat(10, 8, 32, false));
+    *GetPixelPtr32(original.get(), 0, 0) = 0;
+    CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+    HWND canvas = ToolCanvas(&image, TOOL_LINE);
+    SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_PICK_COLOR);
+    Drag(canvas, {{0, 0}});
+    const auto* fore = reinterpret_cast<const CBrushSpec*>(SendMessageA(canvas, XIM_GETFORECOLOR, 0, 0));
+    ASSERT_EQ(1, fore->m_kind);
+    ASSERT_EQ(0, fore->m_opacity);
+    ASSERT_EQ(TOOL_LINE, SendMessageA(canvas, XIM_GETTOOL, 0, 0));
+    Drag(canvas, {{2, 3}, {6, 3}});
+    const CImageFormat* got = Committed(canvas);
+    ExpectOnly(
+        original.get(), got, {{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}},
+        [&](int x, int y) { EXPECT_EQ(0u, GetPixel32(got, x, y)) << Where(x, y); }, "erased");
+}
+
+} // namespace
