@@ -416,8 +416,9 @@ void RenderTextToolText(HWND window, const char* text, bool refresh) {
     if (!data || !data->m_format || !data->m_toolRect || !data->m_imagePlane.Held() || !data->Item()->m_foreBrush ||
         !data->Item()->m_backBrush)
         return;
-    // Without the copy of the image the text would pile up on itself.
-    if (!HasTextBackup(data))
+    // The floating slots hold the text's copy of the image only while the text tool is current; without
+    // that copy the text would pile up on itself.
+    if (GetCurrentTool(data) != TOOL_TEXT || !HasTextBackup(data))
         return;
     const std::string content = text ? std::string(text) : GetTextToolDialogText(data->m_textDialog);
     RestoreFromBackup(data);

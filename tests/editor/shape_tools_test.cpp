@@ -227,6 +227,31 @@ TEST_F(ShapeToolsTest, PressesPreviewsAndUndoSteps) {
     }
 }
 
+// A right drag strokes with the background brush and, outlined, fills with the foreground one.
+TEST_F(ShapeToolsTest, RightDragSwapsTheBrushes) {
+    for (int bits : {4, 32}) {
+        FormatPtr original(MakeFormat(8, 8, bits, false));
+        CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+        HWND canvas = ToolCanvas(&image, TOOL_RECTANGLE);
+        SendMessageA(canvas, XIM_SETRECTSTYLE, 0, 1);
+        SetBrushes(canvas, CBrushSpec(RGB(255, 0, 0), BS_SOLID, 0), CBrushSpec(RGB(0, 0, 255), BS_SOLID, 0));
+        Drag(canvas, {{5, 5}, {1, 1}}, true);
+        PixelSet box;
+        for (int y = 1; y <= 5; ++y)
+            for (int x = 1; x <= 5; ++x)
+                box.insert({x, y});
+        const CImageFormat* got = Committed(canvas);
+        ExpectOnly(
+            original.get(), got, box,
+            [&](int x, int y) {
+                const bool edge = x == 1 || x == 5 || y == 1 || y == 5;
+                ExpectColor(got, x, y, edge ? RGB(0, 0, 255) : RGB(255, 0, 0), std::to_string(bits));
+            },
+            std::to_string(bits));
+        DestroyWindow(canvas);
+    }
+}
+
 // Shift squares a rectangle toward the pointer; a pen at least as wide as the shape fills it.
 TEST_F(ShapeToolsTest, SquaresAndThickPens) {
     FormatPtr original(MakeFormat(30, 30, 24, false));
@@ -291,9 +316,9 @@ TEST_F(ShapeToolsTest, Gradients) {
             DestroyWindow(canvas);
         }
     }
-    for (int bits : {4, 24}) {
-        FormatPtr original(MakeFormat(16, 6, bits, false));
-        CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+    for (int bits : {4, 24}) { // on icons: the gradient is opaque
+        FormatPtr original(MakeFormat(16, 6, bits, true));
+        CMultiImage image = MakeImage(IMAGE_KIND_ICON, {DuplicateImageFormat(original.get())});
         HWND canvas = ToolCanvas(&image, TOOL_RECTANGLE);
         SendMessageA(canvas, XIM_SETRECTSTYLE, 0, 3);
         SetBrushes(canvas, CBrushSpec(fore, BS_SOLID, 0), CBrushSpec(back, BS_SOLID, 0));
@@ -304,6 +329,8 @@ TEST_F(ShapeToolsTest, Gradients) {
             EXPECT_EQ(Rgb(back), ColorAt(got, 0, y)) << bits;
             for (int x = 1; x < 15; ++x)
                 EXPECT_EQ(ColorAt(got, x, 0), ColorAt(got, x, y)) << bits << " column " << x;
+            for (int x = 0; x < 16; ++x)
+                EXPECT_FALSE(MaskSet(got, x, y)) << bits << " " << Where(x, y);
         }
         DestroyWindow(canvas);
     }

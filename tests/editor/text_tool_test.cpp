@@ -353,6 +353,27 @@ TEST_F(TextToolTest, FontButtonAndSizing) {
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&edit), 2);
     EXPECT_EQ(edit.left, client.right - edit.right);
     EXPECT_EQ(edit.left, client.bottom - edit.bottom);
+    // Deleting all the text keeps the last box and shows the image without text.
+    const RECT last = Box(canvas);
+    Type(canvas, "");
+    const RECT kept = Box(canvas);
+    EXPECT_TRUE(EqualRect(&last, &kept));
+    ExpectOnly(original.get(), Committed(canvas), PixelSet(), [](int, int) {}, "deleted");
+}
+
+// A render request while another tool holds the floating slots (a lifted selection) changes nothing.
+TEST_F(TextToolTest, RenderRequestOutsideTheTextToolIsIgnored) {
+    FormatPtr original(MakeFormat(20, 12, 24, false));
+    CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+    HWND canvas = TextCanvas(&image);
+    SendMessageA(Dialog(canvas), WM_COMMAND, IDCANCEL, 0);
+    SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_SELECTION);
+    BoxDrag(canvas, {2, 2}, {6, 5});
+    BoxDrag(canvas, {3, 3}, {4, 3}); // lifts the selection and moves it by one pixel
+    ASSERT_TRUE(Data(canvas)->m_floatingColor.Held());
+    FormatPtr before(DuplicateImageFormat(Committed(canvas)));
+    SendMessageA(canvas, XIM_RENDERTEXT, reinterpret_cast<WPARAM>("Text"), 1);
+    ExpectOnly(before.get(), Committed(canvas), PixelSet(), [](int, int) {}, "selection");
 }
 
 TEST_F(TextToolTest, TextLeavesNoGdiObjects) {
