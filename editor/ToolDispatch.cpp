@@ -180,6 +180,7 @@ void FinishToolOperation(HWND window) {
         if ((data = GetImageControlData(window)) == nullptr)
             return;
         EmptyToolRect(data);
+        InvalidateRect(window, nullptr, FALSE); // the text box's marquee goes
         NotifyParent(window, XIMN_SELECTION);
         if ((data = GetImageControlData(window)) == nullptr)
             return;

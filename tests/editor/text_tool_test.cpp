@@ -389,7 +389,9 @@ TEST_F(TextToolTest, TextLeavesNoGdiObjects) {
         SendMessageA(Dialog(canvas), WM_COMMAND, IDOK, 0);
         SendMessageA(canvas, XIM_UNDO, 0, 0);
         Committed(canvas);
+        HWND dialog = Dialog(canvas);
         DestroyWindow(canvas);
+        EXPECT_FALSE(IsWindow(dialog)); // the dialog goes with its canvas
     }
     EXPECT_EQ("", tracker.Leaked());
 }
