@@ -6,6 +6,7 @@
 #include "editor/CanvasPrinting.h"
 #include "editor/FlipRotate.h"
 #include "editor/ImageControlData.h"
+#include "editor/TextTool.h"
 #include "editor/ToolSupport.h"
 #include "image/DcFormats.h"
 #include "image/ExactDraw.h"
@@ -155,6 +156,7 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
         if (!lParam)
             return 0;
         SetToolBrush(data, item->m_foreBrush, reinterpret_cast<const CBrushSpec*>(lParam));
+        RefreshTextToolText(window);
         return 1;
     case XIM_GETFORECOLOR: return reinterpret_cast<LRESULT>(item->m_foreBrush);
     case XIM_SETBACKCOLOR: {
@@ -164,6 +166,7 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
         if (item->m_backBrush && *item->m_backBrush == *brush)
             return 1;
         SetToolBrush(data, item->m_backBrush, brush);
+        RefreshTextToolText(window);
         FloatingBackgroundChanged(window, true);
         return 1;
     }
@@ -185,6 +188,7 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
         if (data->m_textFont && data->m_textFont != GetStockObject(DEFAULT_GUI_FONT))
             DeleteObject(data->m_textFont);
         data->m_textFont = made;
+        RefreshTextToolText(window);
         return 1;
     }
     case XIM_GETFONT: return reinterpret_cast<LRESULT>(data->m_textFont);
@@ -192,8 +196,10 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
         if (item->m_backgroundMode == static_cast<int32_t>(lParam))
             return 1;
         item->m_backgroundMode = static_cast<int32_t>(lParam);
+        RefreshTextToolText(window);
         FloatingBackgroundChanged(window, false);
         return 1;
+    case XIM_RENDERTEXT: RenderTextToolText(window, reinterpret_cast<const char*>(wParam), lParam != 0); return 1;
     case XIM_GETBKMODE: return item->m_backgroundMode;
     case XIM_SETRECTSTYLE: data->m_rectStyle = static_cast<int32_t>(lParam); return 1;
     case XIM_GETRECTSTYLE: return data->m_rectStyle;
@@ -424,6 +430,7 @@ CXImageControlData::CXImageControlData(CXImageItem* item) : CControlRecord(item)
 
 CXImageControlData::~CXImageControlData() {
     DestroyRotationDialog(this);
+    DestroyTextToolDialog(this);
     DeleteFormat(m_composited);
     DeleteFormat(m_strokeLayer);
     if (m_planesOwned) {

@@ -1,8 +1,11 @@
 // The canvas's current tool: the tool table, tool changes with momentary tools, the end of a tool's
 // operation and the routing of mouse input to the tool routines.
 #include "editor/CanvasOps.h"
+#include "editor/FillPickTools.h"
 #include "editor/FlipRotate.h"
 #include "editor/ImageControlData.h"
+#include "editor/ShapeTools.h"
+#include "editor/TextTool.h"
 #include "editor/ToolSupport.h"
 #include "image/DcFormats.h"
 #include "image/DisplayCopy.h"
@@ -29,19 +32,19 @@ const ToolEntry kTools[TOOL_COUNT] = {
     {0, nullptr, SelectionToolMouse}, // selection
     {0, nullptr, EraserToolMouse}, // eraser
     {0, nullptr, ColorReplacerToolMouse}, // colour replacer
-    {1, nullptr, nullptr}, // pick colour
-    {0, nullptr, nullptr}, // fill
+    {1, nullptr, PickColorToolMouse}, // pick colour
+    {0, nullptr, FillToolMouse}, // fill
     {0, nullptr, PencilToolMouse}, // pencil
     {0, nullptr, BrushToolMouse}, // brush
-    {1, nullptr, nullptr}, // text
-    {0, nullptr, nullptr}, // line
-    {0, nullptr, nullptr}, // rectangle
-    {0, nullptr, nullptr}, // round rectangle
-    {0, nullptr, nullptr}, // ellipse
+    {1, ActivateTextTool, TextToolMouse}, // text
+    {0, nullptr, LineToolMouse}, // line
+    {0, nullptr, RectangleToolMouse}, // rectangle
+    {0, nullptr, RoundRectToolMouse}, // round rectangle
+    {0, nullptr, EllipseToolMouse}, // ellipse
     {1, ActivateFlipVerticalTool, nullptr},   // flip vertical
     {1, ActivateFlipHorizontalTool, nullptr}, // flip horizontal
     {1, ActivateRotateTool, nullptr},         // rotate
-    {1, nullptr, nullptr}, // hot spot
+    {1, nullptr, HotSpotToolMouse}, // hot spot
 };
 
 const ToolEntry* FindTool(int tool) { return tool >= 0 && tool < TOOL_COUNT ? &kTools[tool] : nullptr; }
@@ -177,11 +180,14 @@ void FinishToolOperation(HWND window) {
         if ((data = GetImageControlData(window)) == nullptr)
             return;
         EmptyToolRect(data);
+        InvalidateRect(window, nullptr, FALSE); // the text box's marquee goes
         NotifyParent(window, XIMN_SELECTION);
         if ((data = GetImageControlData(window)) == nullptr)
             return;
-        if (data->m_textDialog)
+        if (data->m_textDialog) {
+            SetTextToolDialogText(data->m_textDialog, "");
             ShowWindow(data->m_textDialog, SW_HIDE);
+        }
         ReleaseDcPair(&data->m_floatingColor, &data->m_floatingMask, nullptr);
         if (is32Bit) {
             DeleteLayer(data->m_floatingLayer);

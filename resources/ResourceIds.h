@@ -280,3 +280,7 @@
 #define IDC_CAPTURE_24BIT 1116
 #define IDC_CAPTURE_32BIT 1117
 #define IDC_CAPTURE_HELP 1027
+// The canvas's modeless text-tool dialog.
+#define IDD_TEXT_TOOL 161
+#define IDC_TEXT_FONT 1001
+#define IDC_TEXT_EDIT 1002
