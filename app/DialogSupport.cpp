@@ -1,6 +1,7 @@
 #include "app/DialogSupport.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <cctype>
 #include <climits>
@@ -157,4 +158,51 @@ void FillResizeTypes(HWND combo) {
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     for (const auto& entry : kResizeTypes)
         SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.text));
+}
+
+const char kImageFileFilter[] = "All Supported Files\0*.ico;*.cur;*.bmp;*.png;*.jpg;*.jpeg\0"
+                                "Bitmap Files (*.bmp)\0*.bmp\0"
+                                "Icon Files (*.ico)\0*.ico\0"
+                                "Cursor Files (*.cur)\0*.cur\0"
+                                "PNG Files (*.png)\0*.png\0"
+                                "JPEG Files (*.jpg;*.jpeg)\0*.jpg;*.jpeg\0"
+                                "All Files (*.*)\0*.*\0";
+const size_t kImageFileFilterSize = sizeof(kImageFileFilter);
+
+namespace {
+
+ImageOpenDialogFn g_openHook = nullptr;
+
+} // namespace
+
+void SetImageOpenDialogHook(ImageOpenDialogFn hook) { g_openHook = hook; }
+
+bool ShowImageOpenDialog(HWND owner, std::string& path, int& filterIndex) {
+    if (g_openHook)
+        return g_openHook(owner, path, filterIndex);
+    const size_t slash = path.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    char file[MAX_PATH] = {};
+    OPENFILENAMEA record = {};
+    record.lStructSize = sizeof(record);
+    record.hwndOwner = owner;
+    record.lpstrFilter = kImageFileFilter;
+    record.nFilterIndex = static_cast<DWORD>(filterIndex);
+    record.lpstrFile = file;
+    record.nMaxFile = MAX_PATH;
+    record.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    record.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST | OFN_EXPLORER;
+    if (!GetOpenFileNameA(&record))
+        return false;
+    path = file;
+    filterIndex = static_cast<int>(record.nFilterIndex);
+    return true;
+}
+
+std::string TrimRight(const std::string& text) {
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' ||
+                       text[end - 1] == '\n'))
+        --end;
+    return text.substr(0, end);
 }

@@ -34,3 +34,16 @@ const char* ResizeTypeText(int index);  // null outside the table
 int ResizeTypeIndexOf(int type);        // 0 when no entry has the type
 int ResizeTypeOfText(const std::string& text); // 0 when no entry has the text
 void FillResizeTypes(HWND combo);
+
+// The image file filter of the open and new-image dialogs, in the system's double-null form.
+extern const char kImageFileFilter[];
+extern const size_t kImageFileFilterSize;
+
+// The open-file dialog for one existing image file. In: the remembered image path (its folder starts the
+// dialog) and the filter index; out on OK: the chosen file's full path and filter index.
+using ImageOpenDialogFn = bool (*)(HWND owner, std::string& path, int& filterIndex);
+void SetImageOpenDialogHook(ImageOpenDialogFn hook);
+bool ShowImageOpenDialog(HWND owner, std::string& path, int& filterIndex);
+
+// Text without its trailing blanks.
+std::string TrimRight(const std::string& text);
