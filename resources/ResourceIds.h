@@ -268,3 +268,22 @@
 #define IDC_NEW_FILE_LABEL 1112
 #define IDC_NEW_ATTRIBUTES 1129
 #define IDC_NEW_OPTIONS 1142
+
+// Page setup and print: the common dialogs' own control ids, and the editor's additions.
+#define IDD_PAGE_SETUP 208
+#define IDD_PRINT 236
+
+#define IDC_PAGE_HEADER 1002
+#define IDC_PAGE_FOOTER 1003
+
+#define IDC_PRINT_ORIGINAL 1000
+#define IDC_PRINT_FIT_PAGE 1004
+#define IDC_PRINT_CONSTRAIN 1005
+#define IDC_PRINT_ALL 1056
+#define IDC_PRINT_SELECTION 1057
+#define IDC_PRINT_PAGES 1058
+#define IDC_PRINT_COPIES_GROUP 1073
+#define IDC_PRINT_COLLATE_PICTURE 1086
+#define IDC_PRINT_FROM 1152
+#define IDC_PRINT_TO 1153
+#define IDC_PRINT_COPIES 1154
