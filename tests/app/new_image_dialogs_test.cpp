@@ -4,6 +4,7 @@
 #include "app/SettingsStore.h"
 #include "resources/ResourceIds.h"
 
+#include "tests/TestUtil.h"
 #include "tests/app/ImageDialogsFixture.h"
 
 #include <commctrl.h>
@@ -346,6 +347,41 @@ TEST_F(NewImageDialogTest, RememberedChoicesComeBackForTheirType) {
     // The bitmap's defaults stayed as they were.
     CNewImageSettings bitmap;
     EXPECT_FALSE(CSettingsStore::LoadBitmapOptions(bitmap) && bitmap.m_depthIndex == 3 && bitmap.m_customWidth == 20);
+}
+
+TEST_F(NewImageDialogTest, FileAttributesTakeTheFirstFormatsSizeAndAnUnreadableFileChangesNothing) {
+    const struct {
+        std::string file;
+        const char* width;
+        bool preset32;
+    } cases[] = {
+        {TestDataPath("image/files/pillow-8bit.ico"), "32", true},
+        {TestDataPath("image/files/missing.ico"), "20", false},
+    };
+    for (const auto& c : cases) {
+        Messages().clear();
+        g_browseAnswer = c.file;
+        CNewImageDlg dialog;
+        dialog.m_imageType = 0;
+        dialog.m_name = "Untitled9";
+        for (int source : {kSourceNew, kSourceFile})
+            dialog.AddSource(source);
+        std::string width;
+        bool preset32 = false;
+        Run(dialog, {[&](HWND d) {
+            Choose(d, IDC_NEW_SIZE_CUSTOM);
+            SetCheckAndNotify(d, IDC_NEW_SQUARE, true);
+            SetText(d, IDC_NEW_WIDTH, "20");
+            SelectAndNotify(d, IDC_NEW_SOURCE, 1);
+            Press(d, IDC_NEW_ATTRIBUTES);
+            width = ItemText(d, IDC_NEW_WIDTH);
+            preset32 = Checked(d, IDC_NEW_SIZE_32);
+            Press(d, IDCANCEL);
+        }});
+        EXPECT_EQ(c.width, width) << c.file;
+        EXPECT_EQ(c.preset32, preset32) << c.file;
+        EXPECT_TRUE(Messages().empty()) << c.file;
+    }
 }
 
 using NewFormatDialogTest = NewImageDialogTest;
