@@ -24,9 +24,12 @@ struct ModeParts {
 
 ModeParts PartsOf(int mode) {
     switch (mode) {
-    case 9: return {IDC_ADJUST_CONTRAST_LABEL, IDC_ADJUST_CONTRAST, "Adjust Contrast", -100, 100};
-    case 10: return {IDC_ADJUST_OPACITY_LABEL, IDC_ADJUST_OPACITY, "Adjust Opacity", -100, 100};
-    default: return {IDC_ADJUST_BRIGHTNESS_LABEL, IDC_ADJUST_BRIGHTNESS, "Adjust Brightness", -255, 255};
+    case 9:
+        return {IDC_ADJUST_CONTRAST_LABEL, IDC_ADJUST_CONTRAST, "Adjust Contrast", -100, 100};
+    case 10:
+        return {IDC_ADJUST_OPACITY_LABEL, IDC_ADJUST_OPACITY, "Adjust Opacity", -100, 100};
+    default:
+        return {IDC_ADJUST_BRIGHTNESS_LABEL, IDC_ADJUST_BRIGHTNESS, "Adjust Brightness", -255, 255};
     }
 }
 
@@ -71,17 +74,23 @@ CAdjustImageDlg::CAdjustImageDlg(HWND parent) : CDialog(IDD_ADJUST_IMAGE, parent
 
 const char* CAdjustImageDlg::HelpWindowOf(int mode) {
     switch (mode) {
-    case 9: return "ChangeImgContrast";
-    case 10: return "ChangeImgOpacity";
-    default: return "ChangeImgBrightness";
+    case 9:
+        return "ChangeImgContrast";
+    case 10:
+        return "ChangeImgOpacity";
+    default:
+        return "ChangeImgBrightness";
     }
 }
 
 HWND CAdjustImageDlg::ModeSlider() const {
     switch (m_mode) {
-    case 9: return m_contrastSlider;
-    case 10: return m_opacitySlider;
-    default: return m_brightnessSlider;
+    case 9:
+        return m_contrastSlider;
+    case 10:
+        return m_opacitySlider;
+    default:
+        return m_brightnessSlider;
     }
 }
 
@@ -125,8 +134,7 @@ bool CAdjustImageDlg::OnInitDialog() {
         SetWindowLongPtrA(placeholder, GWLP_ID, 0);
         slider = CreateWindowExA(0, "XSliderControl", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, place.left,
                                  place.top, place.right - place.left, place.bottom - place.top, m_hWnd,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(parts.placeholder)), program,
-                                 item.get());
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(parts.placeholder)), program, item.get());
     }
     if (m_mode == 9)
         m_contrastSlider = slider;

@@ -126,9 +126,12 @@ void KeepToolTipsOf(HWND toolTip, HWND dialog, std::initializer_list<int> ids) {
 
 const char* ImageKindWord(int kind) {
     switch (kind) {
-    case 1: return "icon";
-    case 2: return "cursor";
-    default: return "bitmap";
+    case 1:
+        return "icon";
+    case 2:
+        return "cursor";
+    default:
+        return "bitmap";
     }
 }
 
@@ -201,8 +204,7 @@ bool ShowImageOpenDialog(HWND owner, std::string& path, int& filterIndex) {
 
 std::string TrimRight(const std::string& text) {
     size_t end = text.size();
-    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' ||
-                       text[end - 1] == '\n'))
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' || text[end - 1] == '\n'))
         --end;
     return text.substr(0, end);
 }

@@ -29,9 +29,9 @@ const char* ImageKindWord(int kind);
 
 // The resize types in the order the dialogs list them.
 constexpr int kResizeTypeCount = 3;
-int ResizeTypeAt(int index);            // 0 for an index outside the table
-const char* ResizeTypeText(int index);  // null outside the table
-int ResizeTypeIndexOf(int type);        // 0 when no entry has the type
+int ResizeTypeAt(int index);                   // 0 for an index outside the table
+const char* ResizeTypeText(int index);         // null outside the table
+int ResizeTypeIndexOf(int type);               // 0 when no entry has the type
 int ResizeTypeOfText(const std::string& text); // 0 when no entry has the text
 void FillResizeTypes(HWND combo);
 

@@ -12,8 +12,8 @@
 namespace {
 
 const int kDepthIds[] = {IDC_NEW_DEPTH_1, IDC_NEW_DEPTH_4, IDC_NEW_DEPTH_8, IDC_NEW_DEPTH_24, IDC_NEW_DEPTH_32};
-const int kSizeIds[] = {IDC_NEW_SIZE_16,  IDC_NEW_SIZE_24,  IDC_NEW_SIZE_32,
-                        IDC_NEW_SIZE_48,  IDC_NEW_SIZE_128, IDC_NEW_SIZE_CUSTOM};
+const int kSizeIds[] = {IDC_NEW_SIZE_16, IDC_NEW_SIZE_24,  IDC_NEW_SIZE_32,
+                        IDC_NEW_SIZE_48, IDC_NEW_SIZE_128, IDC_NEW_SIZE_CUSTOM};
 const int kBitCounts[] = {1, 4, 8, 24, 32};
 const int kPresetSizes[] = {16, 24, 32, 48, 128};
 constexpr int kCustomSize = 5;
@@ -92,7 +92,8 @@ void CImageSourceDlg::SetUpCommon() {
 bool CImageSourceDlg::ReadControls() {
     int width = 0, height = 0;
     const int limit = SizeLimit();
-    if (!ReadIntField(m_hWnd, IDC_NEW_WIDTH, 1, limit, width) || !ReadIntField(m_hWnd, IDC_NEW_HEIGHT, 1, limit, height))
+    if (!ReadIntField(m_hWnd, IDC_NEW_WIDTH, 1, limit, width) ||
+        !ReadIntField(m_hWnd, IDC_NEW_HEIGHT, 1, limit, height))
         return false;
     m_width = width;
     m_height = height;

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kCustomSize = 5;
-const int kSizeIds[] = {IDC_NEW_SIZE_16, IDC_NEW_SIZE_24, IDC_NEW_SIZE_32,
+const int kSizeIds[] = {IDC_NEW_SIZE_16, IDC_NEW_SIZE_24,  IDC_NEW_SIZE_32,
                         IDC_NEW_SIZE_48, IDC_NEW_SIZE_128, IDC_NEW_SIZE_CUSTOM};
 const int kDepthIds[] = {IDC_NEW_DEPTH_1, IDC_NEW_DEPTH_4, IDC_NEW_DEPTH_8, IDC_NEW_DEPTH_24, IDC_NEW_DEPTH_32};
 // The controls the bitmap layout moves up.
@@ -39,9 +39,12 @@ const CNewImageSettings* StoredDefaults(const CEditorApp* app, int type) {
     if (!app)
         return nullptr;
     switch (type) {
-    case 1: return &app->IconOptions();
-    case 2: return &app->CursorOptions();
-    default: return &app->BitmapOptions();
+    case 1:
+        return &app->IconOptions();
+    case 2:
+        return &app->CursorOptions();
+    default:
+        return &app->BitmapOptions();
     }
 }
 
@@ -56,17 +59,23 @@ CNewImageDlg::~CNewImageDlg() {
 
 const char* CNewImageDlg::TypeName(int type) {
     switch (type) {
-    case 1: return "Icon";
-    case 2: return "Cursor";
-    default: return "Bitmap";
+    case 1:
+        return "Icon";
+    case 2:
+        return "Cursor";
+    default:
+        return "Bitmap";
     }
 }
 
 const char* CNewImageDlg::TypeExtension(int type) {
     switch (type) {
-    case 1: return ".ico";
-    case 2: return ".cur";
-    default: return ".bmp";
+    case 1:
+        return ".ico";
+    case 2:
+        return ".cur";
+    default:
+        return ".bmp";
     }
 }
 
@@ -101,9 +110,9 @@ bool CNewImageDlg::OnInitDialog() {
 
     for (int type = 0; type < 3; ++type)
         SendDlgItemMessageA(m_hWnd, IDC_NEW_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(TypeName(type)));
-    m_typeIndex = static_cast<int>(
-        SendDlgItemMessageA(m_hWnd, IDC_NEW_TYPE, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                            reinterpret_cast<LPARAM>(TypeName(m_imageType))));
+    m_typeIndex =
+        static_cast<int>(SendDlgItemMessageA(m_hWnd, IDC_NEW_TYPE, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                             reinterpret_cast<LPARAM>(TypeName(m_imageType))));
     ShowControls();
     UpdateLayout();
     ApplyType();

@@ -64,4 +64,3 @@ class CNewImageDlg : public CImageSourceDlg {
     HWND m_list = nullptr;
     HFONT m_listFont = nullptr;
 };
-

@@ -14,9 +14,7 @@ const int kScalingIds[] = {IDC_PASTE_UNSCALED, IDC_PASTE_RESIZE_CURRENT, IDC_PAS
 
 } // namespace
 
-CPasteOptionsDlg::CPasteOptionsDlg(HWND parent) : CDialog(IDD_PASTE_OPTIONS, parent) {
-    m_helpCommand = IDC_DLG_HELP;
-}
+CPasteOptionsDlg::CPasteOptionsDlg(HWND parent) : CDialog(IDD_PASTE_OPTIONS, parent) { m_helpCommand = IDC_DLG_HELP; }
 
 CPasteOptionsDlg::~CPasteOptionsDlg() {
     if (m_boldFont)
@@ -25,9 +23,12 @@ CPasteOptionsDlg::~CPasteOptionsDlg() {
 
 int CPasteOptionsDlg::PasteModeOf(int scalingIndex) {
     switch (scalingIndex) {
-    case 1: return 4;
-    case 2: return 3;
-    default: return 1;
+    case 1:
+        return 4;
+    case 2:
+        return 3;
+    default:
+        return 1;
     }
 }
 
@@ -114,9 +115,7 @@ void CPasteOptionsDlg::OnOK() {
     EndDialog(IDOK);
 }
 
-CPastePaletteDlg::CPastePaletteDlg(HWND parent) : CDialog(IDD_PASTE_PALETTE, parent) {
-    m_helpCommand = IDC_DLG_HELP;
-}
+CPastePaletteDlg::CPastePaletteDlg(HWND parent) : CDialog(IDD_PASTE_PALETTE, parent) { m_helpCommand = IDC_DLG_HELP; }
 
 bool CPastePaletteDlg::OnInitDialog() {
     const char* title = "Palette Preferences - 256-color image";

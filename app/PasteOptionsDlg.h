@@ -24,7 +24,7 @@ class CPasteOptionsDlg : public CDialog {
     unsigned m_clipboardHeight = 0;
     int m_imageKind = 0; // 0 bitmap, 1 icon, 2 cursor
     int m_bitCount = 32;
-    BYTE m_fits = 1;     // 0: an icon or cursor cannot take the clipboard image's size
+    BYTE m_fits = 1; // 0: an icon or cursor cannot take the clipboard image's size
     CPasteSettings m_settings;
 
   protected:

@@ -5,8 +5,8 @@
 
 #include "image/PrintRequest.h"
 
-#include <windows.h>
 #include <commdlg.h>
+#include <windows.h>
 
 #include <string>
 
@@ -51,7 +51,7 @@ class CCvPrintDlg {
     // The printer device context of an OK; the caller deletes it.
     HDC TakePrinterDC();
 
-    int m_imageType = 0;  // 0 bitmap, 1 icon, 2 cursor
+    int m_imageType = 0;    // 0 bitmap, 1 icon, 2 cursor
     CIntPair m_sizeOptions; // size mode 0 original, 1 fit the page; low byte of the second: constrain
     HWND m_original = nullptr;
     HWND m_fitPage = nullptr;

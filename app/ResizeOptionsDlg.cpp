@@ -21,9 +21,12 @@ constexpr int kBlendCustom = 6;
 
 const char* CapitalKindWord(int kind) {
     switch (kind) {
-    case 1: return "Icon";
-    case 2: return "Cursor";
-    default: return "Bitmap";
+    case 1:
+        return "Icon";
+    case 2:
+        return "Cursor";
+    default:
+        return "Bitmap";
     }
 }
 
@@ -60,9 +63,12 @@ CResizeOptionsDlg::~CResizeOptionsDlg() {
 
 const char* CResizeOptionsDlg::HelpWindowOf(int mode) {
     switch (mode) {
-    case kCreateMode: return "RecreateOptionsOnCreate";
-    case kPasteMode: return "RecreateOptionsOnPaste";
-    default: return "ResizeOptions";
+    case kCreateMode:
+        return "RecreateOptionsOnCreate";
+    case kPasteMode:
+        return "RecreateOptionsOnPaste";
+    default:
+        return "ResizeOptions";
     }
 }
 
@@ -90,8 +96,7 @@ void CResizeOptionsDlg::SetUpMode() {
         snprintf(title, sizeof(title), "Custom Paste Options [ Pasting into %d-bit %s ]", m_bitCount,
                  ImageKindWord(m_imageKind));
     } else {
-        snprintf(title, sizeof(title), "Resize Options [ Resizing %d-bit %s ]", m_bitCount,
-                 ImageKindWord(m_imageKind));
+        snprintf(title, sizeof(title), "Resize Options [ Resizing %d-bit %s ]", m_bitCount, ImageKindWord(m_imageKind));
     }
     SetWindowTextA(m_hWnd, title);
     if (m_mode != kCreateMode && m_mode != kPasteMode)
@@ -141,8 +146,8 @@ void CResizeOptionsDlg::MakeSwatch() {
     // The class belongs to the program, whatever module the dialog's template came from.
     m_swatch = CreateWindowExA(0, "XBrushControl", nullptr, WS_CHILD | WS_VISIBLE, place.left, place.top,
                                place.right - place.left, place.bottom - place.top, m_hWnd,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_RSO_SWATCH)),
-                               GetModuleHandleA(nullptr), &m_swatchItem);
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_RSO_SWATCH)), GetModuleHandleA(nullptr),
+                               &m_swatchItem);
 }
 
 void CResizeOptionsDlg::LoadOptions() {
@@ -219,10 +224,14 @@ void CResizeOptionsDlg::UpdateEnabling() {
         int id;
         bool on;
     } states[] = {
-        {IDC_RSO_RECALC8, interpolated && m_bitCount == 8}, {IDC_RSO_DITHER8, interpolated && m_bitCount == 8},
-        {IDC_RSO_DITHER4, interpolated && m_bitCount == 4}, {IDC_RSO_DITHER1, interpolated && m_bitCount == 1},
-        {IDC_RSO_TYPE, m_resamplingUsed != 0},             {IDC_RSO_BLEND, blending},
-        {IDC_RSO_NO_BLEND, blending},                       {IDC_RSO_BLEND_COLOR, blending},
+        {IDC_RSO_RECALC8, interpolated && m_bitCount == 8},
+        {IDC_RSO_DITHER8, interpolated && m_bitCount == 8},
+        {IDC_RSO_DITHER4, interpolated && m_bitCount == 4},
+        {IDC_RSO_DITHER1, interpolated && m_bitCount == 1},
+        {IDC_RSO_TYPE, m_resamplingUsed != 0},
+        {IDC_RSO_BLEND, blending},
+        {IDC_RSO_NO_BLEND, blending},
+        {IDC_RSO_BLEND_COLOR, blending},
         {IDC_RSO_THRESHOLD, blending},
     };
     for (const auto& state : states)

@@ -15,9 +15,7 @@ struct RotationState {
     HFONT boldFont = nullptr;
 };
 
-RotationState* StateOf(HWND dialog) {
-    return reinterpret_cast<RotationState*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
+RotationState* StateOf(HWND dialog) { return reinterpret_cast<RotationState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
 void Initialise(HWND dialog, HWND owner) {
     RotationState* state = new (std::nothrow) RotationState;

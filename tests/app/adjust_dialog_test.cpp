@@ -128,7 +128,7 @@ TEST_F(AdjustDialogTest, PreviewsReplaceEachOtherAndCancelTakesTheLastOneBack) {
                   Move(slider, -30);
                   Press(d, IDCANCEL);
               }));
-    const std::vector<std::string> expected = {"apply:8,0,10,0", "undo:0", "apply:8,1,20,0", "undo:0",
+    const std::vector<std::string> expected = {"apply:8,0,10,0",  "undo:0", "apply:8,1,20,0", "undo:0",
                                                "apply:8,1,-30,0", "undo:1", "apply:8,2,-30,0"};
     EXPECT_EQ(expected, g_requests);
 }

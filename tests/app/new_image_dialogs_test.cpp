@@ -31,7 +31,8 @@ bool FakeOpenDialog(HWND, std::string& path, int& filterIndex) {
 // A click on a radio button of the depth or size group: the group's other buttons go off.
 void Choose(HWND dialog, int id) {
     const bool depth = id >= IDC_NEW_DEPTH_1 && id <= IDC_NEW_DEPTH_32;
-    CheckRadioButton(dialog, depth ? IDC_NEW_DEPTH_1 : IDC_NEW_SIZE_16, depth ? IDC_NEW_DEPTH_32 : IDC_NEW_SIZE_CUSTOM, id);
+    CheckRadioButton(dialog, depth ? IDC_NEW_DEPTH_1 : IDC_NEW_SIZE_16, depth ? IDC_NEW_DEPTH_32 : IDC_NEW_SIZE_CUSTOM,
+                     id);
     Press(dialog, id);
 }
 
@@ -120,23 +121,24 @@ TEST_F(NewImageDialogTest, BitmapHidesTheFormatListAndIconShowsItAtFullHeight) {
     std::string title, extension;
     LONG boldWeight = 0;
     Run(dialog, {[&](HWND d) {
-        bitmapHeight = WindowHeight(d);
-        listForBitmap = Visible(d, IDC_NEW_FORMAT_LIST) || Visible(d, IDC_NEW_ADD_FORMAT);
-        RECT okBitmap = {}, okIcon = {};
-        GetWindowRect(GetDlgItem(d, IDOK), &okBitmap);
-        tips = static_cast<int>(SendMessageA(dialog.GetToolTip(), TTM_GETTOOLCOUNT, 0, 0));
-        boldWeight = FontWeightOf(d, IDC_NEW_SOURCE_LABEL);
-        SelectAndNotify(d, IDC_NEW_TYPE, static_cast<int>(SendDlgItemMessageA(d, IDC_NEW_TYPE, CB_FINDSTRINGEXACT,
-                                                                               static_cast<WPARAM>(-1),
-                                                                               reinterpret_cast<LPARAM>("Icon"))));
-        iconHeight = WindowHeight(d);
-        listForIcon = Visible(d, IDC_NEW_FORMAT_LIST) && Visible(d, IDC_NEW_CLEAR);
-        GetWindowRect(GetDlgItem(d, IDOK), &okIcon);
-        okMovedUp = okBitmap.top < okIcon.top;
-        title = TextOf(d);
-        extension = ItemText(d, IDC_NEW_EXTENSION);
-        Press(d, IDCANCEL);
-    }});
+            bitmapHeight = WindowHeight(d);
+            listForBitmap = Visible(d, IDC_NEW_FORMAT_LIST) || Visible(d, IDC_NEW_ADD_FORMAT);
+            RECT okBitmap = {}, okIcon = {};
+            GetWindowRect(GetDlgItem(d, IDOK), &okBitmap);
+            tips = static_cast<int>(SendMessageA(dialog.GetToolTip(), TTM_GETTOOLCOUNT, 0, 0));
+            boldWeight = FontWeightOf(d, IDC_NEW_SOURCE_LABEL);
+            SelectAndNotify(
+                d, IDC_NEW_TYPE,
+                static_cast<int>(SendDlgItemMessageA(d, IDC_NEW_TYPE, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                     reinterpret_cast<LPARAM>("Icon"))));
+            iconHeight = WindowHeight(d);
+            listForIcon = Visible(d, IDC_NEW_FORMAT_LIST) && Visible(d, IDC_NEW_CLEAR);
+            GetWindowRect(GetDlgItem(d, IDOK), &okIcon);
+            okMovedUp = okBitmap.top < okIcon.top;
+            title = TextOf(d);
+            extension = ItemText(d, IDC_NEW_EXTENSION);
+            Press(d, IDCANCEL);
+        }});
     EXPECT_FALSE(listForBitmap);
     EXPECT_TRUE(listForIcon);
     EXPECT_LT(bitmapHeight, iconHeight);
@@ -167,13 +169,13 @@ TEST_F(NewImageDialogTest, CurrentImageAttributesGoThroughTheSizeRule) {
         std::string width, height;
         bool customEnabled = false;
         Run(dialog, {[&](HWND d) {
-            SelectAndNotify(d, IDC_NEW_SOURCE, 1);
-            Press(d, IDC_NEW_ATTRIBUTES);
-            width = ItemText(d, IDC_NEW_WIDTH);
-            height = ItemText(d, IDC_NEW_HEIGHT);
-            customEnabled = Enabled(d, IDC_NEW_WIDTH);
-            Press(d, IDCANCEL);
-        }});
+                SelectAndNotify(d, IDC_NEW_SOURCE, 1);
+                Press(d, IDC_NEW_ATTRIBUTES);
+                width = ItemText(d, IDC_NEW_WIDTH);
+                height = ItemText(d, IDC_NEW_HEIGHT);
+                customEnabled = Enabled(d, IDC_NEW_WIDTH);
+                Press(d, IDCANCEL);
+            }});
         EXPECT_EQ(std::to_string(c.width), width);
         EXPECT_EQ(std::to_string(c.height), height);
         EXPECT_EQ(c.sizeIndex, dialog.m_sizeIndex) << c.width << "x" << c.height;
@@ -189,17 +191,17 @@ TEST_F(NewImageDialogTest, OutOfRangeSizesAreReportedAndClampedWhenTheFieldIsLef
     std::vector<std::string> afterTyping;
     std::string leftAt300, leftAt0;
     Run(dialog, {[&](HWND d) {
-        Choose(d, IDC_NEW_SIZE_CUSTOM);
-        SetCheckAndNotify(d, IDC_NEW_SQUARE, false);
-        SetText(d, IDC_NEW_WIDTH, "300");
-        afterTyping = Messages();
-        Notify(d, IDC_NEW_WIDTH, EN_KILLFOCUS);
-        leftAt300 = ItemText(d, IDC_NEW_WIDTH);
-        SetText(d, IDC_NEW_HEIGHT, "0");
-        Notify(d, IDC_NEW_HEIGHT, EN_KILLFOCUS);
-        leftAt0 = ItemText(d, IDC_NEW_HEIGHT);
-        Press(d, IDCANCEL);
-    }});
+            Choose(d, IDC_NEW_SIZE_CUSTOM);
+            SetCheckAndNotify(d, IDC_NEW_SQUARE, false);
+            SetText(d, IDC_NEW_WIDTH, "300");
+            afterTyping = Messages();
+            Notify(d, IDC_NEW_WIDTH, EN_KILLFOCUS);
+            leftAt300 = ItemText(d, IDC_NEW_WIDTH);
+            SetText(d, IDC_NEW_HEIGHT, "0");
+            Notify(d, IDC_NEW_HEIGHT, EN_KILLFOCUS);
+            leftAt0 = ItemText(d, IDC_NEW_HEIGHT);
+            Press(d, IDCANCEL);
+        }});
     EXPECT_EQ(std::vector<std::string>{"Please enter an integer between 1 and 256."}, afterTyping);
     EXPECT_EQ("256", leftAt300);
     EXPECT_EQ("1", leftAt0);
@@ -213,25 +215,25 @@ TEST_F(NewImageDialogTest, FormatListKeepsOneItemPerFormatAndOkAddsTheCurrentOne
     std::string text;
     bool removeEnabled = false;
     Run(dialog, {[&](HWND d) {
-        Press(d, IDC_NEW_CLEAR);
-        Choose(d, IDC_NEW_SIZE_48);
-        Choose(d, IDC_NEW_DEPTH_8);
-        Press(d, IDC_NEW_ADD_FORMAT);
-        Choose(d, IDC_NEW_SIZE_16);
-        Press(d, IDC_NEW_ADD_FORMAT);
-        Choose(d, IDC_NEW_SIZE_48);
-        Press(d, IDC_NEW_ADD_FORMAT);
-        countAfterTwice = ListCount(d);
-        selected = SelectedListItem(d);
-        text = ListItem(d, 0);
-        removeEnabled = Enabled(d, IDC_NEW_REMOVE_FORMAT);
-        Press(d, IDC_NEW_REMOVE_FORMAT);
-        countAfterRemove = ListCount(d);
-        Press(d, IDC_NEW_CLEAR);
-        Choose(d, IDC_NEW_SIZE_24);
-        Choose(d, IDC_NEW_DEPTH_4);
-        Press(d, IDOK);
-    }});
+            Press(d, IDC_NEW_CLEAR);
+            Choose(d, IDC_NEW_SIZE_48);
+            Choose(d, IDC_NEW_DEPTH_8);
+            Press(d, IDC_NEW_ADD_FORMAT);
+            Choose(d, IDC_NEW_SIZE_16);
+            Press(d, IDC_NEW_ADD_FORMAT);
+            Choose(d, IDC_NEW_SIZE_48);
+            Press(d, IDC_NEW_ADD_FORMAT);
+            countAfterTwice = ListCount(d);
+            selected = SelectedListItem(d);
+            text = ListItem(d, 0);
+            removeEnabled = Enabled(d, IDC_NEW_REMOVE_FORMAT);
+            Press(d, IDC_NEW_REMOVE_FORMAT);
+            countAfterRemove = ListCount(d);
+            Press(d, IDC_NEW_CLEAR);
+            Choose(d, IDC_NEW_SIZE_24);
+            Choose(d, IDC_NEW_DEPTH_4);
+            Press(d, IDOK);
+        }});
     EXPECT_EQ(2, countAfterTwice);
     EXPECT_EQ(0, selected);
     EXPECT_EQ(" 48 x  48 -  8", text);
@@ -256,16 +258,16 @@ TEST_F(NewImageDialogTest, ImageFileSourceBrowsesAtOnceAndKeepsTheNameAside) {
     int runsAfterBack = 0;
     bool fileEnabled = false;
     Run(dialog, {[&](HWND d) {
-        SelectAndNotify(d, IDC_NEW_SOURCE, 1);
-        afterBrowse = ItemText(d, IDC_NEW_FILE);
-        fileEnabled = Enabled(d, IDC_NEW_FILE) && Enabled(d, IDC_NEW_OPTIONS);
-        SelectAndNotify(d, IDC_NEW_SOURCE, 0);
-        afterNew = ItemText(d, IDC_NEW_FILE);
-        SelectAndNotify(d, IDC_NEW_SOURCE, 1);
-        afterBack = ItemText(d, IDC_NEW_FILE);
-        runsAfterBack = g_browseRuns;
-        Press(d, IDOK);
-    }});
+            SelectAndNotify(d, IDC_NEW_SOURCE, 1);
+            afterBrowse = ItemText(d, IDC_NEW_FILE);
+            fileEnabled = Enabled(d, IDC_NEW_FILE) && Enabled(d, IDC_NEW_OPTIONS);
+            SelectAndNotify(d, IDC_NEW_SOURCE, 0);
+            afterNew = ItemText(d, IDC_NEW_FILE);
+            SelectAndNotify(d, IDC_NEW_SOURCE, 1);
+            afterBack = ItemText(d, IDC_NEW_FILE);
+            runsAfterBack = g_browseRuns;
+            Press(d, IDOK);
+        }});
     EXPECT_EQ(g_browseAnswer, afterBrowse);
     EXPECT_TRUE(fileEnabled);
     EXPECT_EQ("", afterNew);
@@ -285,14 +287,14 @@ TEST_F(NewImageDialogTest, BlankNamesAndMissingFileNamesAreRefused) {
         dialog.AddSource(source);
     std::vector<std::string> atOnce;
     const INT_PTR result = Run(dialog, {[&](HWND d) {
-        SetText(d, IDC_NEW_NAME, "");
-        atOnce = Messages();
-        Press(d, IDOK);
-        SetText(d, IDC_NEW_NAME, "Picture  ");
-        SelectAndNotify(d, IDC_NEW_SOURCE, 1); // the browser is cancelled
-        Press(d, IDOK);
-        Press(d, IDCANCEL);
-    }});
+                                   SetText(d, IDC_NEW_NAME, "");
+                                   atOnce = Messages();
+                                   Press(d, IDOK);
+                                   SetText(d, IDC_NEW_NAME, "Picture  ");
+                                   SelectAndNotify(d, IDC_NEW_SOURCE, 1); // the browser is cancelled
+                                   Press(d, IDOK);
+                                   Press(d, IDCANCEL);
+                               }});
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_EQ(std::vector<std::string>{"Name must not be blank!"}, atOnce);
     EXPECT_EQ((std::vector<std::string>{"Name must not be blank!", "Name must not be blank!", "Set File Name first!"}),
@@ -307,17 +309,17 @@ TEST_F(NewImageDialogTest, RememberedChoicesComeBackForTheirType) {
         dialog.AddSource(kSourceNew);
         dialog.AddSource(kSourceClipboard);
         Run(dialog, {[&](HWND d) {
-            Press(d, IDC_NEW_CLEAR);
-            Choose(d, IDC_NEW_DEPTH_24);
-            Choose(d, IDC_NEW_SIZE_CUSTOM);
-            SetCheckAndNotify(d, IDC_NEW_SQUARE, false);
-            SetText(d, IDC_NEW_WIDTH, "20");
-            SetText(d, IDC_NEW_HEIGHT, "30");
-            Press(d, IDC_NEW_ADD_FORMAT);
-            SelectAndNotify(d, IDC_NEW_SOURCE, 1);
-            SetCheckAndNotify(d, IDC_NEW_REMEMBER, true);
-            Press(d, IDOK);
-        }});
+                Press(d, IDC_NEW_CLEAR);
+                Choose(d, IDC_NEW_DEPTH_24);
+                Choose(d, IDC_NEW_SIZE_CUSTOM);
+                SetCheckAndNotify(d, IDC_NEW_SQUARE, false);
+                SetText(d, IDC_NEW_WIDTH, "20");
+                SetText(d, IDC_NEW_HEIGHT, "30");
+                Press(d, IDC_NEW_ADD_FORMAT);
+                SelectAndNotify(d, IDC_NEW_SOURCE, 1);
+                SetCheckAndNotify(d, IDC_NEW_REMEMBER, true);
+                Press(d, IDOK);
+            }});
     }
     CNewImageDlg again;
     again.m_imageType = 1;
@@ -327,13 +329,13 @@ TEST_F(NewImageDialogTest, RememberedChoicesComeBackForTheirType) {
     std::string width, height, source, item;
     bool remember = false;
     Run(again, {[&](HWND d) {
-        width = ItemText(d, IDC_NEW_WIDTH);
-        height = ItemText(d, IDC_NEW_HEIGHT);
-        source = ItemText(d, IDC_NEW_SOURCE);
-        item = ListCount(d) == 1 ? ListItem(d, 0) : "";
-        remember = Checked(d, IDC_NEW_REMEMBER) && Checked(d, IDC_NEW_DEPTH_24) && Checked(d, IDC_NEW_SIZE_CUSTOM);
-        Press(d, IDCANCEL);
-    }});
+            width = ItemText(d, IDC_NEW_WIDTH);
+            height = ItemText(d, IDC_NEW_HEIGHT);
+            source = ItemText(d, IDC_NEW_SOURCE);
+            item = ListCount(d) == 1 ? ListItem(d, 0) : "";
+            remember = Checked(d, IDC_NEW_REMEMBER) && Checked(d, IDC_NEW_DEPTH_24) && Checked(d, IDC_NEW_SIZE_CUSTOM);
+            Press(d, IDCANCEL);
+        }});
     EXPECT_EQ("20", width);
     EXPECT_EQ("30", height);
     EXPECT_EQ("Clipboard Image", source);
@@ -369,15 +371,15 @@ TEST_F(NewImageDialogTest, FileAttributesTakeTheFirstFormatsSizeAndAnUnreadableF
         std::string width;
         bool preset32 = false;
         Run(dialog, {[&](HWND d) {
-            Choose(d, IDC_NEW_SIZE_CUSTOM);
-            SetCheckAndNotify(d, IDC_NEW_SQUARE, true);
-            SetText(d, IDC_NEW_WIDTH, "20");
-            SelectAndNotify(d, IDC_NEW_SOURCE, 1);
-            Press(d, IDC_NEW_ATTRIBUTES);
-            width = ItemText(d, IDC_NEW_WIDTH);
-            preset32 = Checked(d, IDC_NEW_SIZE_32);
-            Press(d, IDCANCEL);
-        }});
+                Choose(d, IDC_NEW_SIZE_CUSTOM);
+                SetCheckAndNotify(d, IDC_NEW_SQUARE, true);
+                SetText(d, IDC_NEW_WIDTH, "20");
+                SelectAndNotify(d, IDC_NEW_SOURCE, 1);
+                Press(d, IDC_NEW_ATTRIBUTES);
+                width = ItemText(d, IDC_NEW_WIDTH);
+                preset32 = Checked(d, IDC_NEW_SIZE_32);
+                Press(d, IDCANCEL);
+            }});
         EXPECT_EQ(c.width, width) << c.file;
         EXPECT_EQ(c.preset32, preset32) << c.file;
         EXPECT_TRUE(Messages().empty()) << c.file;
@@ -390,18 +392,18 @@ TEST_F(NewFormatDialogTest, WidthAbove256IsRefusedAndSquareWaitsForAnEdit) {
     CNewFormatDlg dialog;
     std::string heightAfterTick, heightAfterEdit;
     const INT_PTR result = Run(dialog, {[&](HWND d) {
-        Choose(d, IDC_NEW_SIZE_CUSTOM);
-        SetCheckAndNotify(d, IDC_NEW_SQUARE, false);
-        SetText(d, IDC_NEW_WIDTH, "16");
-        SetText(d, IDC_NEW_HEIGHT, "32");
-        SetCheckAndNotify(d, IDC_NEW_SQUARE, true);
-        heightAfterTick = ItemText(d, IDC_NEW_HEIGHT);
-        SetText(d, IDC_NEW_WIDTH, "20");
-        heightAfterEdit = ItemText(d, IDC_NEW_HEIGHT);
-        SetText(d, IDC_NEW_WIDTH, "300");
-        Press(d, IDOK);
-        Press(d, IDCANCEL);
-    }});
+                                   Choose(d, IDC_NEW_SIZE_CUSTOM);
+                                   SetCheckAndNotify(d, IDC_NEW_SQUARE, false);
+                                   SetText(d, IDC_NEW_WIDTH, "16");
+                                   SetText(d, IDC_NEW_HEIGHT, "32");
+                                   SetCheckAndNotify(d, IDC_NEW_SQUARE, true);
+                                   heightAfterTick = ItemText(d, IDC_NEW_HEIGHT);
+                                   SetText(d, IDC_NEW_WIDTH, "20");
+                                   heightAfterEdit = ItemText(d, IDC_NEW_HEIGHT);
+                                   SetText(d, IDC_NEW_WIDTH, "300");
+                                   Press(d, IDOK);
+                                   Press(d, IDCANCEL);
+                               }});
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_EQ("32", heightAfterTick);
     EXPECT_EQ("20", heightAfterEdit);
@@ -463,11 +465,11 @@ TEST_F(NewFormatDialogTest, ImageFileWithoutANameIsRefusedOnOk) {
         dialog.AddSource(source);
     bool focusOnFile = false;
     Run(dialog, {[&](HWND d) {
-        SelectAndNotify(d, IDC_NEW_SOURCE, 1); // browsing is cancelled
-        Press(d, IDOK);
-        focusOnFile = GetFocus() == GetDlgItem(d, IDC_NEW_FILE);
-        Press(d, IDCANCEL);
-    }});
+            SelectAndNotify(d, IDC_NEW_SOURCE, 1); // browsing is cancelled
+            Press(d, IDOK);
+            focusOnFile = GetFocus() == GetDlgItem(d, IDC_NEW_FILE);
+            Press(d, IDCANCEL);
+        }});
     EXPECT_EQ(std::vector<std::string>{"Set File Name first!"}, Messages());
     EXPECT_TRUE(focusOnFile);
     EXPECT_EQ(1, g_browseRuns);

@@ -45,8 +45,8 @@ BOOL WINAPI FakePrintDlg(LPPRINTDLGA record) {
     g_print = record;
     EXPECT_TRUE(record->Flags & PD_ENABLEPRINTTEMPLATE);
     EXPECT_TRUE(record->Flags & PD_ENABLEPRINTHOOK);
-    return static_cast<BOOL>(DialogBoxParamA(record->hInstance, record->lpPrintTemplateName, record->hwndOwner,
-                                             FakePrintProc, 0));
+    return static_cast<BOOL>(
+        DialogBoxParamA(record->hInstance, record->lpPrintTemplateName, record->hwndOwner, FakePrintProc, 0));
 }
 
 INT_PTR CALLBACK FakePageSetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -66,8 +66,8 @@ BOOL WINAPI FakePageSetupDlg(LPPAGESETUPDLGA record) {
     g_pageSetup = record;
     EXPECT_TRUE(record->Flags & PSD_ENABLEPAGESETUPTEMPLATE);
     EXPECT_TRUE(record->Flags & PSD_MARGINS);
-    return static_cast<BOOL>(DialogBoxParamA(record->hInstance, record->lpPageSetupTemplateName, record->hwndOwner,
-                                             FakePageSetupProc, 0));
+    return static_cast<BOOL>(
+        DialogBoxParamA(record->hInstance, record->lpPageSetupTemplateName, record->hwndOwner, FakePageSetupProc, 0));
 }
 
 class PrintDialogsTest : public ImageDialogTest {
@@ -129,8 +129,8 @@ TEST_F(PrintDialogsTest, SizeOptionsAndRangeComeBackAfterOk) {
         print.m_pd.nMaxPage = print.m_pd.nToPage = 4;
         bool initiallyOff = false, enabled = false, ticked = false;
         ModalDriver driver({[&](HWND d) {
-            initiallyOff = !Enabled(d, IDC_PRINT_CONSTRAIN) && Checked(d, IDC_PRINT_CONSTRAIN) &&
-                           Checked(d, IDC_PRINT_ORIGINAL);
+            initiallyOff =
+                !Enabled(d, IDC_PRINT_CONSTRAIN) && Checked(d, IDC_PRINT_CONSTRAIN) && Checked(d, IDC_PRINT_ORIGINAL);
             for (int id : c.clicks) {
                 if (id == IDC_PRINT_CONSTRAIN)
                     SetCheckAndNotify(d, id, !Checked(d, id));

@@ -142,7 +142,7 @@ TEST_F(ResizeDialogTest, OptionsButtonNeedsScalingInterpolationAndAnIndexedResul
         int kind, bits, scale, resample;
         bool enabled;
     } cases[] = {
-        {0, 32, 1, 0, false}, {0, 24, 1, 0, false}, {1, 24, 1, 0, true}, {2, 8, 1, 1, true},
+        {0, 32, 1, 0, false}, {0, 24, 1, 0, false}, {1, 24, 1, 0, true},   {2, 8, 1, 1, true},
         {0, 4, 1, 0, true},   {0, 1, 0, 0, false},  {1, 8, 1, 100, false},
     };
     for (const auto& c : cases) {
