@@ -2,6 +2,7 @@
 #include "app/AboutDlg.h"
 #include "app/EditorApp.h"
 #include "app/OptionsDlg.h"
+#include "app/PrintDialogs.h"
 #include "app/TipOfDayDlg.h"
 #include "resources/ResourceIds.h"
 
@@ -19,6 +20,12 @@ bool CEditorApp::OnShellDialogCommand(UINT id, CCmdUI* ui) {
         return DispatchCommand(this, ui, &CEditorApp::OnTipOfDay, &CEditorApp::OnUpdateTipOfDay);
     case ID_OPTIONS:
         return DispatchCommand(this, ui, &CEditorApp::OnOptions);
+    case ID_FILE_PAGE_SETUP:
+        if (!ui)
+            RunPageSetupDialog(nullptr);
+        else
+            ui->Enable(true);
+        return true;
     default:
         return false;
     }

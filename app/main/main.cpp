@@ -1,5 +1,7 @@
 // The editor program's entry point: the one application object and the framework's run.
 #include "app/EditorApp.h"
+#include "app/RotationToolDlg.h"
+#include "editor/FlipRotate.h"
 
 namespace {
 
@@ -8,5 +10,7 @@ CEditorApp g_theApp;
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int cmdShow) {
+    // The canvases make their rotation dialogs through the shell.
+    SetRotationDialogMaker(CreateRotationToolDialog);
     return RunWinApp(g_theApp, cmdShow);
 }

@@ -1,0 +1,69 @@
+// The system's page-setup and print dialogs with templates of the editor's own: page setup adds a header
+// and a footer line; print counts the image's formats as its pages and adds how the image is sized on
+// the page. The system functions are replaceable (there is not always a printer).
+#pragma once
+
+#include "image/PrintRequest.h"
+
+#include <commdlg.h>
+#include <windows.h>
+
+#include <string>
+
+using PageSetupDialogFn = BOOL(WINAPI*)(LPPAGESETUPDLGA);
+using PrintDialogFn = BOOL(WINAPI*)(LPPRINTDLGA);
+// Null puts the system's function back; the previous one is returned.
+PageSetupDialogFn SetPageSetupDialogFunction(PageSetupDialogFn function);
+PrintDialogFn SetPrintDialogFunction(PrintDialogFn function);
+
+class CCvPageSetupDlg {
+  public:
+    explicit CCvPageSetupDlg(DWORD flags = PSD_MARGINS, HWND parent = nullptr);
+    // Frees the printer handles the dialog returned unless the caller took them.
+    ~CCvPageSetupDlg();
+    CCvPageSetupDlg(const CCvPageSetupDlg&) = delete;
+    CCvPageSetupDlg& operator=(const CCvPageSetupDlg&) = delete;
+
+    // IDOK or IDCANCEL.
+    INT_PTR DoModal();
+
+    std::string m_header;
+    std::string m_footer;
+    PAGESETUPDLGA m_psd;
+
+  private:
+    static UINT_PTR CALLBACK HookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+class CCvPrintDlg {
+  public:
+    CCvPrintDlg(bool setupOnly, DWORD flags, HWND parent = nullptr);
+    ~CCvPrintDlg();
+    CCvPrintDlg(const CCvPrintDlg&) = delete;
+    CCvPrintDlg& operator=(const CCvPrintDlg&) = delete;
+
+    // IDOK or IDCANCEL.
+    INT_PTR DoModal();
+
+    bool PrintAll() const { return !PrintRange() && !PrintSelection(); }
+    bool PrintRange() const { return (m_pd.Flags & PD_PAGENUMS) != 0; }
+    bool PrintSelection() const { return (m_pd.Flags & PD_SELECTION) != 0; }
+    // The printer device context of an OK; the caller deletes it.
+    HDC TakePrinterDC();
+
+    int m_imageType = 0;    // 0 bitmap, 1 icon, 2 cursor
+    CIntPair m_sizeOptions; // size mode 0 original, 1 fit the page; low byte of the second: constrain
+    HWND m_original = nullptr;
+    HWND m_fitPage = nullptr;
+    HWND m_constrain = nullptr;
+    PRINTDLGA m_pd;
+
+  private:
+    static UINT_PTR CALLBACK HookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnInitDialog(HWND dialog);
+    bool OnCommand(HWND dialog, UINT id);
+};
+
+// The application's Page Setup: header, footer and margins from the print page settings, stored back on
+// OK. The dialog's result.
+INT_PTR RunPageSetupDialog(HWND parent);
