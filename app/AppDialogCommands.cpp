@@ -1,9 +1,9 @@
 // The application's dialog commands: About, the help file, the web page, the tip of the day and Options.
-#include "app/AboutDlg.h"
+#include "app/dialogs/AboutDlg.h"
 #include "app/EditorApp.h"
-#include "app/OptionsDlg.h"
-#include "app/PrintDialogs.h"
-#include "app/TipOfDayDlg.h"
+#include "app/dialogs/OptionsDlg.h"
+#include "app/dialogs/PrintDialogs.h"
+#include "app/dialogs/TipOfDayDlg.h"
 #include "resources/ResourceIds.h"
 
 bool CEditorApp::OnShellDialogCommand(UINT id, CCmdUI* ui) {

@@ -1,10 +1,10 @@
 #include "app/EditorApp.h"
 
-#include "app/CaptureDialogs.h"
+#include "app/dialogs/CaptureDialogs.h"
 #include "app/MainFrame.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
-#include "app/TipOfDayDlg.h"
+#include "app/dialogs/TipOfDayDlg.h"
 #include "image/DrawSpecs.h"
 #include "resources/ResourceIds.h"
 

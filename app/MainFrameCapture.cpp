@@ -1,5 +1,5 @@
 // The Capture menu of the main frame.
-#include "app/CaptureDialogs.h"
+#include "app/dialogs/CaptureDialogs.h"
 #include "app/EditorApp.h"
 #include "app/MainFrame.h"
 

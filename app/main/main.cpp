@@ -1,6 +1,6 @@
 // The editor program's entry point: the one application object and the framework's run.
 #include "app/EditorApp.h"
-#include "app/RotationToolDlg.h"
+#include "app/dialogs/RotationToolDlg.h"
 #include "editor/FlipRotate.h"
 
 namespace {

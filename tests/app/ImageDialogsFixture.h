@@ -2,7 +2,7 @@
 // and message boxes (recorded and answered at once, so that no test waits).
 #pragma once
 
-#include "app/DialogSupport.h"
+#include "app/dialogs/DialogSupport.h"
 #include "app/EditorApp.h"
 #include "app/HelpLauncher.h"
 

@@ -1,4 +1,4 @@
-#include "app/AdjustImageDlg.h"
+#include "app/dialogs/AdjustImageDlg.h"
 #include "controls/XSliderControl.h"
 #include "editor/EditImageControl.h"
 #include "image/ImageEffect.h"

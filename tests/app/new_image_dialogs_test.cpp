@@ -1,5 +1,5 @@
-#include "app/NewFormatDlg.h"
-#include "app/NewImageDlg.h"
+#include "app/dialogs/NewFormatDlg.h"
+#include "app/dialogs/NewImageDlg.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
 #include "resources/ResourceIds.h"

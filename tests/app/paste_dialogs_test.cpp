@@ -1,4 +1,4 @@
-#include "app/PasteOptionsDlg.h"
+#include "app/dialogs/PasteOptionsDlg.h"
 #include "app/SettingsStore.h"
 #include "resources/ResourceIds.h"
 

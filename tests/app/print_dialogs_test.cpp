@@ -1,4 +1,4 @@
-#include "app/PrintDialogs.h"
+#include "app/dialogs/PrintDialogs.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
 #include "resources/ResourceIds.h"

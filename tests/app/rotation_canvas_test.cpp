@@ -4,7 +4,7 @@
 #include "tests/editor/CanvasTestUtil.h"
 
 #include "app/EditorApp.h"
-#include "app/RotationToolDlg.h"
+#include "app/dialogs/RotationToolDlg.h"
 #include "editor/FlipRotate.h"
 #include "resources/ResourceIds.h"
 

@@ -1,10 +1,10 @@
-#include "app/AboutDlg.h"
+#include "app/dialogs/AboutDlg.h"
 #include "app/EditorApp.h"
 #include "app/HelpLauncher.h"
 #include "app/MainFrame.h"
-#include "app/OptionsDlg.h"
+#include "app/dialogs/OptionsDlg.h"
 #include "app/SettingsStore.h"
-#include "app/WarningDlg.h"
+#include "app/dialogs/WarningDlg.h"
 #include "resources/ResourceIds.h"
 
 #include "tests/app/ModalDriver.h"

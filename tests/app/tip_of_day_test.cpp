@@ -1,5 +1,5 @@
 #include "app/Registry.h"
-#include "app/TipOfDayDlg.h"
+#include "app/dialogs/TipOfDayDlg.h"
 #include "framework/WinApp.h"
 #include "resources/ResourceIds.h"
 

@@ -1,4 +1,4 @@
-#include "app/AboutDlg.h"
+#include "app/dialogs/AboutDlg.h"
 
 #include "app/EditorApp.h"
 #include "app/SettingsStore.h"

@@ -1,8 +1,8 @@
-#include "app/PasteOptionsDlg.h"
+#include "app/dialogs/PasteOptionsDlg.h"
 
-#include "app/DialogSupport.h"
+#include "app/dialogs/DialogSupport.h"
 #include "app/EditorApp.h"
-#include "app/ResizeOptionsDlg.h"
+#include "app/dialogs/ResizeOptionsDlg.h"
 #include "resources/ResourceIds.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "app/ResizeImageDlg.h"
+#include "app/dialogs/ResizeImageDlg.h"
 
-#include "app/DialogSupport.h"
+#include "app/dialogs/DialogSupport.h"
 #include "app/EditorApp.h"
-#include "app/ResizeOptionsDlg.h"
+#include "app/dialogs/ResizeOptionsDlg.h"
 #include "app/SettingsRecords.h"
 #include "resources/ResourceIds.h"
 

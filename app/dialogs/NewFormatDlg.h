@@ -2,7 +2,7 @@
 // size. Defaults are the "NewFormat" settings; the caller reads the choices after OK.
 #pragma once
 
-#include "app/ImageSourceDlg.h"
+#include "app/dialogs/ImageSourceDlg.h"
 
 class CNewFormatDlg : public CImageSourceDlg {
   public:

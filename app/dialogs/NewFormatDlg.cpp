@@ -1,6 +1,6 @@
-#include "app/NewFormatDlg.h"
+#include "app/dialogs/NewFormatDlg.h"
 
-#include "app/DialogSupport.h"
+#include "app/dialogs/DialogSupport.h"
 #include "app/EditorApp.h"
 #include "app/SettingsRecords.h"
 #include "resources/ResourceIds.h"

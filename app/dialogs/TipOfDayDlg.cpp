@@ -1,4 +1,4 @@
-#include "app/TipOfDayDlg.h"
+#include "app/dialogs/TipOfDayDlg.h"
 
 #include "app/EditorApp.h"
 #include "framework/WinApp.h"

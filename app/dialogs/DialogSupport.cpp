@@ -1,4 +1,4 @@
-#include "app/DialogSupport.h"
+#include "app/dialogs/DialogSupport.h"
 
 #include <commctrl.h>
 #include <commdlg.h>

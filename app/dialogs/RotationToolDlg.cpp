@@ -1,4 +1,4 @@
-#include "app/RotationToolDlg.h"
+#include "app/dialogs/RotationToolDlg.h"
 
 #include "app/EditorApp.h"
 #include "editor/ImageControl.h"

@@ -2,7 +2,7 @@
 // the new image receives. Defaults are kept per type; the caller reads the choices after OK.
 #pragma once
 
-#include "app/ImageSourceDlg.h"
+#include "app/dialogs/ImageSourceDlg.h"
 #include "app/SettingsRecords.h"
 
 #include <commctrl.h>

@@ -1,8 +1,8 @@
-#include "app/ImageSourceDlg.h"
+#include "app/dialogs/ImageSourceDlg.h"
 
-#include "app/DialogSupport.h"
+#include "app/dialogs/DialogSupport.h"
 #include "app/EditorApp.h"
-#include "app/ResizeOptionsDlg.h"
+#include "app/dialogs/ResizeOptionsDlg.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
 #include "image/ClipboardReader.h"

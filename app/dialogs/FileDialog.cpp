@@ -1,4 +1,4 @@
-#include "app/FileDialog.h"
+#include "app/dialogs/FileDialog.h"
 
 #include <commdlg.h>
 

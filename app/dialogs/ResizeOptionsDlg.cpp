@@ -1,6 +1,6 @@
-#include "app/ResizeOptionsDlg.h"
+#include "app/dialogs/ResizeOptionsDlg.h"
 
-#include "app/DialogSupport.h"
+#include "app/dialogs/DialogSupport.h"
 #include "app/EditorApp.h"
 #include "controls/XBrushControl.h"
 #include "image/DrawSpecs.h"

@@ -1,4 +1,4 @@
-#include "app/CaptureDialogs.h"
+#include "app/dialogs/CaptureDialogs.h"
 
 #include "app/EditorApp.h"
 #include "app/SettingsRecords.h"

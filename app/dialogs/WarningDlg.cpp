@@ -1,4 +1,4 @@
-#include "app/WarningDlg.h"
+#include "app/dialogs/WarningDlg.h"
 
 #include "app/EditorApp.h"
 #include "resources/ResourceIds.h"

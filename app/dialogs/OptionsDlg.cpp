@@ -1,4 +1,4 @@
-#include "app/OptionsDlg.h"
+#include "app/dialogs/OptionsDlg.h"
 
 #include "app/EditorApp.h"
 #include "app/SettingsStore.h"

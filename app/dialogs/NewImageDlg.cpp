@@ -1,6 +1,6 @@
-#include "app/NewImageDlg.h"
+#include "app/dialogs/NewImageDlg.h"
 
-#include "app/DialogSupport.h"
+#include "app/dialogs/DialogSupport.h"
 #include "app/EditorApp.h"
 #include "resources/ResourceIds.h"
 

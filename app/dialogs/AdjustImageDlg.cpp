@@ -1,4 +1,4 @@
-#include "app/AdjustImageDlg.h"
+#include "app/dialogs/AdjustImageDlg.h"
 
 #include "app/EditorApp.h"
 #include "controls/ControlItems.h"
