@@ -1,5 +1,6 @@
 #include "image/IconFile.h"
 
+#include "image/ColorReduction.h"
 #include "image/DibLayout.h"
 #include "image/FileIo.h"
 #include "image/RasterEngine.h"
@@ -274,12 +275,37 @@ TEST(IconFile, TransparentPixelsAreWrittenWhiteWithoutTouchingTheImage) {
     EXPECT_EQ(bytes[7], 0);
     EXPECT_EQ(GetU16(&bytes[10]), 1u);  // a new image's entry states 1 plane
     EXPECT_EQ(GetU16(&bytes[12]), 32u); // and its bit count
+    EXPECT_EQ(GetU32(&bytes[6 + 16 + 40]), 0xFF102030u);                    // bottom row first
+    EXPECT_EQ(GetU32(&bytes[6 + 16 + 40 + 255 * 256 * 4]), 0x00FFFFFFu);   // top-left
+    EXPECT_EQ(GetU32(&bytes[6 + 16 + 40 + 255 * 256 * 4 + 4]), 0x00FFFFFFu);
+    // Read back, an image with alpha has its alpha-0 pixels transparent, not inverse, and they stay
+    // transparent (mask set, the black screen entry) when the image goes down to 4 bits.
     ListGuard back;
     ASSERT_TRUE(ReadIconFile(path, true, &back.list, &r));
-    EXPECT_EQ(GetPixel32(back.list[0], 0, 0), 0x00FFFFFFu);
-    EXPECT_EQ(GetPixel32(back.list[0], 1, 0), 0x00FFFFFFu);
-    EXPECT_EQ(GetPixel32(back.list[0], 2, 0), 0xFF102030u);
+    CImageFormat* b = back.list[0];
+    EXPECT_EQ(GetPixel32(b, 0, 0), 0u);
+    EXPECT_EQ(GetPixel32(b, 1, 0), 0u);
+    EXPECT_EQ(GetPixel32(b, 2, 0), 0xFF102030u);
+    HPALETTE palette = CreateDefaultPalette(4);
+    ASSERT_TRUE(ConvertBitDepth(b, 4, palette, false, false, 0, 128));
+    DeleteObject(palette);
+    const BYTE* topRow = b->m_colorBits + 255 * 128;
+    EXPECT_EQ(topRow[0], 0x00); // pixels (0, 0) and (1, 0): entry 0, black
+    EXPECT_EQ(topRow[1] >> 4, 0);
+    EXPECT_EQ(b->m_mask[255 * 32] & 0xC0, 0xC0);
     Clear(list);
+
+    // Without any alpha the mask tells transparent pixels from inverse ones.
+    CImageFormat* noAlpha = CreateImageFormat(2, 1, 32, true);
+    *GetPixelPtr32(noAlpha, 1, 0) = 0x00FFFFFF;
+    noAlpha->m_mask[0] = 0x80; // only pixel 0 is masked: pixel 1 is an inverse pixel
+    ImageFormatList two{noAlpha};
+    ASSERT_TRUE(WriteIconFile(path, true, &two, &r)) << r.m_message;
+    ListGuard again;
+    ASSERT_TRUE(ReadIconFile(path, true, &again.list, &r));
+    EXPECT_EQ(GetPixel32(again.list[0], 0, 0), 0u);
+    EXPECT_EQ(GetPixel32(again.list[0], 1, 0), 0x00FFFFFFu);
+    Clear(two);
 }
 
 TEST(IconFile, RefusedWritesLeaveThePreviousFile) {
