@@ -1,6 +1,7 @@
 #include "image/IconFile.h"
 
 #include "image/ColorReduction.h"
+#include "image/DcFormats.h"
 #include "image/DibLayout.h"
 #include "image/FileIo.h"
 #include "image/RasterEngine.h"
@@ -47,6 +48,10 @@ TEST(IconFile, ReadsFilesOfOtherToolsWithTheirPixels) {
         {"pillow-8bit.ico", true, {8}, {}},
         {"pillow-24bit.ico", true, {24}, {}},
         {"pillow-32bit.ico", true, {32, 32}, {}},
+        {"icotool-256.ico", true, {1}, {}},
+        // Written by us (WrittenFilesAreTheOnesOtherToolsDecoded), decoded by icotool.
+        {"ours-icon.ico", true, {1, 4, 8, 24, 32, 1, 32}, {}},
+        {"ours-hotspot.cur", false, {32}, {{3, 11}}},
     };
     for (const IconCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -79,6 +84,35 @@ TEST(IconFile, ReadsFilesOfOtherToolsWithTheirPixels) {
             EXPECT_EQ(wrong, 0);
         }
     }
+}
+
+// Our writer's files of other tools' images and of a new 32-bit image are the fixtures ours-*, which
+// make-fixtures.sh has icotool decode; the test above reads those against what icotool saw.
+TEST(IconFile, WrittenFilesAreTheOnesOtherToolsDecoded) {
+    ListGuard icon;
+    CImageIoResult r;
+    ASSERT_TRUE(ReadIconFile(Fixture("icotool-depths.ico"), true, &icon.list, &r));
+    ASSERT_TRUE(ReadIconFile(Fixture("icotool-256.ico"), true, &icon.list, &r));
+    // A new image: no entry words yet, a transparent corner, an alpha ramp, a hidden colour under alpha 0.
+    CImageFormat* made = CreateImageFormat(16, 16, 32, true);
+    ASSERT_NE(made, nullptr);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t alpha = y >= 12 ? static_cast<uint32_t>(x * 17) : 255;
+            *GetPixelPtr32(made, x, y) = x < 4 && y < 4 ? 0 : alpha << 24 | (x * 16) << 16 | (y * 16) << 8 | 0x40;
+        }
+    }
+    *GetPixelPtr32(made, 5, 0) = 0x00123456;
+    UpdateAndMaskFromAlpha(made);
+    icon.list.push_back(made);
+    const std::string path = TestTempPath("ours.ico");
+    ASSERT_TRUE(WriteIconFile(path, true, &icon.list, &r)) << r.m_message;
+    EXPECT_EQ(KeepWrittenFile(path, "ours-icon.ico"), ReadBytes(Fixture("ours-icon.ico")));
+
+    ListGuard cursor;
+    ASSERT_TRUE(ReadIconFile(Fixture("icotool-hotspot.cur"), false, &cursor.list, &r));
+    ASSERT_TRUE(WriteIconFile(path, false, &cursor.list, &r)) << r.m_message;
+    EXPECT_EQ(KeepWrittenFile(path, "ours-hotspot.cur"), ReadBytes(Fixture("ours-hotspot.cur")));
 }
 
 // A small valid icon: 2 x 2, 4 bits, mask with one transparent pixel.
