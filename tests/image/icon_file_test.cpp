@@ -180,6 +180,7 @@ TEST(IconFile, MalformedFilesGetTheirCodeAndAnEmptyList) {
         {"unknown type", [](auto& b) { b[2] = 3; }, 8},
         {"65 entries", [](auto& b) { PutU16(&b[4], 65); }, 8},
         {"gap before the image", [](auto& b) { PutU32(&b[6 + 12], GetU32(&b[6 + 12]) + 1); }, 8},
+        {"block shorter than its mask", [](auto& b) { PutU32(&b[6 + 8], GetU32(&b[6 + 8]) - 1); b.pop_back(); }, 8},
         {"image larger than the file", [](auto& b) { PutU32(&b[6 + 8], 0x7FFFFFF0); }, 8},
         {"absurd width", [](auto& b) { PutU32(&b[22 + 4], 0x40000000); }, 8},
         {"zero width", [](auto& b) { PutU32(&b[22 + 4], 0); }, 8},
