@@ -5,6 +5,7 @@
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
 #include "app/dialogs/TipOfDayDlg.h"
+#include "image/BitmapFile.h"
 #include "image/DrawSpecs.h"
 #include "resources/ResourceIds.h"
 
@@ -42,6 +43,15 @@ struct CEditorApp::Settings {
     CPasteSettings paste;
     ToolWindowStateList barLayout;
 };
+
+namespace {
+
+// The bitmap reader's question, asked over the main frame.
+bool AskOverMainWindow(const char* text, const char* caption) {
+    return MessageBoxA(GetMainWindow(), text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+} // namespace
 
 CEditorApp::CEditorApp()
     : m_isWindows95(0), m_mainWindow(nullptr), m_resourceModule(GetModuleHandleA(nullptr)), m_commandLineAction(0),
@@ -83,6 +93,7 @@ bool CEditorApp::InitInstance() {
         return false;
     }
     m_mainWindow = frame->m_hWnd;
+    SetBitmapFilePrompt(AskOverMainWindow);
     if (!m_imageFrameMenu)
         m_imageFrameMenu = LoadMenuA(GetResourceModule(), MAKEINTRESOURCEA(IDR_IMAGEFRAME));
     LoadSettings();

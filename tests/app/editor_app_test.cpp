@@ -2,8 +2,10 @@
 #include "app/MainFrame.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
+#include "image/BitmapFile.h"
 #include "resources/ResourceIds.h"
 
+#include "tests/app/ModalDriver.h"
 #include "tests/app/RegistryTestUtil.h"
 
 #include <commctrl.h>
@@ -276,6 +278,24 @@ TEST_F(EditorAppTest, TipsAndPromptsComeFromTheCommandStrings) {
     }
     SendMessageA(frame->m_hWnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     EXPECT_EQ("Ready", frame->GetStatusBar().GetPaneText(0));
+}
+
+TEST_F(EditorAppTest, BitmapReaderAsksItsQuestionOverTheMainFrame) {
+    MakeApp({});
+    ASSERT_TRUE(m_app->InitInstance());
+    const YesNoPrompt prompt = SetBitmapFilePrompt(nullptr);
+    SetBitmapFilePrompt(prompt);
+    HWND owner = nullptr;
+    std::string text;
+    ModalDriver driver({[&](HWND box) {
+        owner = GetWindow(box, GW_OWNER);
+        text = TextOf(GetDlgItem(box, 0xFFFF));
+        Press(box, IDYES);
+    }});
+    EXPECT_TRUE(prompt("Make them opaque?", "Lumadrel"));
+    EXPECT_EQ(1u, driver.StepsRun());
+    EXPECT_EQ(Frame()->m_hWnd, owner);
+    EXPECT_EQ("Make them opaque?", text);
 }
 
 TEST_F(EditorAppTest, AcceleratorTableServesTheFrames) {

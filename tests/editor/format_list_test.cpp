@@ -199,12 +199,12 @@ TEST_F(FormatListTest, SaveAndSaveAs) {
     ASSERT_EQ(2u, read.size());
     EXPECT_EQ(0xFF0000u, ColorAt(read[0], 2, 3));
     ExpectSameDib(Edited(canvas)->GetFormat(0), read[0], "4 bits");
-    // The file holds transparent 32-bit pixels as transparent white.
+    // Transparent 32-bit pixels come back transparent (the file holds them as transparent white).
     const CImageFormat* deep = Edited(canvas)->GetFormat(1);
     for (int y = 0; y < 7; ++y) {
         for (int x = 0; x < 5; ++x) {
             const uint32_t want = GetPixel32(deep, x, y);
-            EXPECT_EQ(want >> 24 ? want : 0x00FFFFFFu, GetPixel32(read[1], x, y)) << Where(x, y);
+            EXPECT_EQ(want >> 24 ? want : 0u, GetPixel32(read[1], x, y)) << Where(x, y);
             EXPECT_EQ(MaskSet(deep, x, y), MaskSet(read[1], x, y)) << Where(x, y);
         }
     }

@@ -4,6 +4,7 @@
 #include "image/ImageFormat.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -56,4 +57,13 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A file one of our writers made, against the fixture of that name that other tools have decoded. With
+// LUM_FIXTURE_OUT set to a folder (a Windows path) the file is also saved there, to renew the fixture.
+inline std::vector<uint8_t> KeepWrittenFile(const std::string& writtenPath, const std::string& name) {
+    const std::vector<uint8_t> bytes = ReadBytes(writtenPath);
+    if (const char* folder = std::getenv("LUM_FIXTURE_OUT"))
+        WriteBytes(std::string(folder) + "\\" + name, bytes);
+    return bytes;
 }

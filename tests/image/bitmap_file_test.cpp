@@ -57,6 +57,9 @@ TEST_F(BitmapFile, ReadsFilesOfOtherToolsWithTheirPixels) {
         {"imagick-bmp3-4bit.bmp", 4, false}, {"imagick-bmp3-8bit.bmp", 8, false}, {"netpbm-1bit.bmp", 1, false},
         {"netpbm-4bit.bmp", 4, false},     {"netpbm-8bit.bmp", 8, false},     {"netpbm-24bit.bmp", 24, false},
         {"topdown-8bit.bmp", 8, false},    {"topdown-32bit.bmp", 32, false},
+        // Written by us (WrittenFilesAreTheOnesOtherToolsDecoded), decoded by Pillow.
+        {"ours-1bit.bmp", 1, false},       {"ours-4bit.bmp", 4, false},       {"ours-8bit-short-table.bmp", 8, false},
+        {"ours-topdown-8bit.bmp", 8, false}, {"ours-v5-24bit.bmp", 24, false}, {"ours-32bit.bmp", 32, false},
     };
     for (const BmpCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -260,6 +263,50 @@ TEST_F(BitmapFile, WriterGivesTheTruePixelOffset) {
     EXPECT_EQ(g.list[0]->m_colorCount, 256);
     ASSERT_TRUE(WriteBitmapFile(path, &g.list, &r));
     EXPECT_EQ(GetU32(&ReadBytes(path)[10]), 14u + 40 + 64);
+}
+
+// Our writer's files of other tools' bitmaps and of one with a short colour table are the fixtures ours-*,
+// which make-fixtures.sh has Pillow decode; the first test reads those against what Pillow saw.
+TEST_F(BitmapFile, WrittenFilesAreTheOnesOtherToolsDecoded) {
+    // 3 x 2, 8 bits, a table of 5 colours: the pixels start right after it.
+    std::vector<uint8_t> shortTable(14 + 40 + 5 * 4 + 2 * 4);
+    shortTable[0] = 'B';
+    shortTable[1] = 'M';
+    PutU32(&shortTable[2], static_cast<uint32_t>(shortTable.size()));
+    PutU32(&shortTable[10], 14 + 40 + 5 * 4);
+    PutU32(&shortTable[14], 40);
+    PutU32(&shortTable[18], 3);
+    PutU32(&shortTable[22], 2);
+    PutU16(&shortTable[26], 1);
+    PutU16(&shortTable[28], 8);
+    PutU32(&shortTable[46], 5);
+    for (int i = 0; i < 5; ++i)
+        PutU32(&shortTable[54 + 4 * i], 0x00331100u * static_cast<uint32_t>(i + 1) + 0x40);
+    const uint8_t indexes[] = {4, 3, 2, 0, 1, 2, 3, 0};
+    std::memcpy(&shortTable[74], indexes, sizeof indexes);
+    const std::string shortPath = TestTempPath("short-table.bmp");
+    WriteBytes(shortPath, shortTable);
+
+    const struct {
+        std::string source;
+        const char* written;
+    } cases[] = {
+        {Fixture("netpbm-1bit.bmp"), "ours-1bit.bmp"},
+        {Fixture("imagick-bmp3-4bit.bmp"), "ours-4bit.bmp"},
+        {shortPath, "ours-8bit-short-table.bmp"},
+        {Fixture("topdown-8bit.bmp"), "ours-topdown-8bit.bmp"},
+        {Fixture("imagick-v5-24bit.bmp"), "ours-v5-24bit.bmp"},
+        {Fixture("imagick-v5-32bit.bmp"), "ours-32bit.bmp"},
+    };
+    const std::string path = TestTempPath("ours.bmp");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        ListGuard g;
+        CImageIoResult r;
+        ASSERT_TRUE(ReadBitmapFile(c.source, &g.list, &r)) << r.m_message;
+        ASSERT_TRUE(WriteBitmapFile(path, &g.list, &r)) << r.m_message;
+        EXPECT_EQ(KeepWrittenFile(path, c.written), ReadBytes(Fixture(c.written)));
+    }
 }
 
 TEST_F(BitmapFile, WriterKeepsTheCallersPixelsAndOnlyTheFirstFormat) {

@@ -1,5 +1,7 @@
 #include "image/IconFile.h"
 
+#include "image/ColorReduction.h"
+#include "image/DcFormats.h"
 #include "image/DibLayout.h"
 #include "image/FileIo.h"
 #include "image/RasterEngine.h"
@@ -46,6 +48,10 @@ TEST(IconFile, ReadsFilesOfOtherToolsWithTheirPixels) {
         {"pillow-8bit.ico", true, {8}, {}},
         {"pillow-24bit.ico", true, {24}, {}},
         {"pillow-32bit.ico", true, {32, 32}, {}},
+        {"icotool-256.ico", true, {1}, {}},
+        // Written by us (WrittenFilesAreTheOnesOtherToolsDecoded), decoded by icotool.
+        {"ours-icon.ico", true, {1, 4, 8, 24, 32, 1, 32}, {}},
+        {"ours-hotspot.cur", false, {32}, {{3, 11}}},
     };
     for (const IconCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -78,6 +84,35 @@ TEST(IconFile, ReadsFilesOfOtherToolsWithTheirPixels) {
             EXPECT_EQ(wrong, 0);
         }
     }
+}
+
+// Our writer's files of other tools' images and of a new 32-bit image are the fixtures ours-*, which
+// make-fixtures.sh has icotool decode; the test above reads those against what icotool saw.
+TEST(IconFile, WrittenFilesAreTheOnesOtherToolsDecoded) {
+    ListGuard icon;
+    CImageIoResult r;
+    ASSERT_TRUE(ReadIconFile(Fixture("icotool-depths.ico"), true, &icon.list, &r));
+    ASSERT_TRUE(ReadIconFile(Fixture("icotool-256.ico"), true, &icon.list, &r));
+    // A new image: no entry words yet, a transparent corner, an alpha ramp, a hidden colour under alpha 0.
+    CImageFormat* made = CreateImageFormat(16, 16, 32, true);
+    ASSERT_NE(made, nullptr);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t alpha = y >= 12 ? static_cast<uint32_t>(x * 17) : 255;
+            *GetPixelPtr32(made, x, y) = x < 4 && y < 4 ? 0 : alpha << 24 | (x * 16) << 16 | (y * 16) << 8 | 0x40;
+        }
+    }
+    *GetPixelPtr32(made, 5, 0) = 0x00123456;
+    UpdateAndMaskFromAlpha(made);
+    icon.list.push_back(made);
+    const std::string path = TestTempPath("ours.ico");
+    ASSERT_TRUE(WriteIconFile(path, true, &icon.list, &r)) << r.m_message;
+    EXPECT_EQ(KeepWrittenFile(path, "ours-icon.ico"), ReadBytes(Fixture("ours-icon.ico")));
+
+    ListGuard cursor;
+    ASSERT_TRUE(ReadIconFile(Fixture("icotool-hotspot.cur"), false, &cursor.list, &r));
+    ASSERT_TRUE(WriteIconFile(path, false, &cursor.list, &r)) << r.m_message;
+    EXPECT_EQ(KeepWrittenFile(path, "ours-hotspot.cur"), ReadBytes(Fixture("ours-hotspot.cur")));
 }
 
 // A small valid icon: 2 x 2, 4 bits, mask with one transparent pixel.
@@ -145,6 +180,7 @@ TEST(IconFile, MalformedFilesGetTheirCodeAndAnEmptyList) {
         {"unknown type", [](auto& b) { b[2] = 3; }, 8},
         {"65 entries", [](auto& b) { PutU16(&b[4], 65); }, 8},
         {"gap before the image", [](auto& b) { PutU32(&b[6 + 12], GetU32(&b[6 + 12]) + 1); }, 8},
+        {"block shorter than its mask", [](auto& b) { PutU32(&b[6 + 8], GetU32(&b[6 + 8]) - 1); b.pop_back(); }, 8},
         {"image larger than the file", [](auto& b) { PutU32(&b[6 + 8], 0x7FFFFFF0); }, 8},
         {"absurd width", [](auto& b) { PutU32(&b[22 + 4], 0x40000000); }, 8},
         {"zero width", [](auto& b) { PutU32(&b[22 + 4], 0); }, 8},
@@ -274,12 +310,37 @@ TEST(IconFile, TransparentPixelsAreWrittenWhiteWithoutTouchingTheImage) {
     EXPECT_EQ(bytes[7], 0);
     EXPECT_EQ(GetU16(&bytes[10]), 1u);  // a new image's entry states 1 plane
     EXPECT_EQ(GetU16(&bytes[12]), 32u); // and its bit count
+    EXPECT_EQ(GetU32(&bytes[6 + 16 + 40]), 0xFF102030u);                    // bottom row first
+    EXPECT_EQ(GetU32(&bytes[6 + 16 + 40 + 255 * 256 * 4]), 0x00FFFFFFu);   // top-left
+    EXPECT_EQ(GetU32(&bytes[6 + 16 + 40 + 255 * 256 * 4 + 4]), 0x00FFFFFFu);
+    // Read back, an image with alpha has its alpha-0 pixels transparent, not inverse, and they stay
+    // transparent (mask set, the black screen entry) when the image goes down to 4 bits.
     ListGuard back;
     ASSERT_TRUE(ReadIconFile(path, true, &back.list, &r));
-    EXPECT_EQ(GetPixel32(back.list[0], 0, 0), 0x00FFFFFFu);
-    EXPECT_EQ(GetPixel32(back.list[0], 1, 0), 0x00FFFFFFu);
-    EXPECT_EQ(GetPixel32(back.list[0], 2, 0), 0xFF102030u);
+    CImageFormat* b = back.list[0];
+    EXPECT_EQ(GetPixel32(b, 0, 0), 0u);
+    EXPECT_EQ(GetPixel32(b, 1, 0), 0u);
+    EXPECT_EQ(GetPixel32(b, 2, 0), 0xFF102030u);
+    HPALETTE palette = CreateDefaultPalette(4);
+    ASSERT_TRUE(ConvertBitDepth(b, 4, palette, false, false, 0, 128));
+    DeleteObject(palette);
+    const BYTE* topRow = b->m_colorBits + 255 * 128;
+    EXPECT_EQ(topRow[0], 0x00); // pixels (0, 0) and (1, 0): entry 0, black
+    EXPECT_EQ(topRow[1] >> 4, 0);
+    EXPECT_EQ(b->m_mask[255 * 32] & 0xC0, 0xC0);
     Clear(list);
+
+    // Without any alpha the mask tells transparent pixels from inverse ones.
+    CImageFormat* noAlpha = CreateImageFormat(2, 1, 32, true);
+    *GetPixelPtr32(noAlpha, 1, 0) = 0x00FFFFFF;
+    noAlpha->m_mask[0] = 0x80; // only pixel 0 is masked: pixel 1 is an inverse pixel
+    ImageFormatList two{noAlpha};
+    ASSERT_TRUE(WriteIconFile(path, true, &two, &r)) << r.m_message;
+    ListGuard again;
+    ASSERT_TRUE(ReadIconFile(path, true, &again.list, &r));
+    EXPECT_EQ(GetPixel32(again.list[0], 0, 0), 0u);
+    EXPECT_EQ(GetPixel32(again.list[0], 1, 0), 0x00FFFFFFu);
+    Clear(two);
 }
 
 TEST(IconFile, RefusedWritesLeaveThePreviousFile) {

@@ -21,7 +21,7 @@ def picture(n):
             elif y >= n - n // 4: a = (x * 255) // (n - 1)
             px[x, y] = ((x * 255) // (n - 1), (y * 255) // (n - 1), ((x + y) * 127) // (n - 1), a)
     return im
-for n in (16, 24, 32, 48):
+for n in (16, 24, 32, 48, 256):
     im = picture(n)
     im.save(f"{w}/rgba{n}.png")
     # Hard-edged versions with few colours for palette depths
@@ -40,6 +40,8 @@ icotool -c -o icotool-depths.ico -b 1 "$work/bw16.png" -b 4 "$work/q16_16.png" -
     -b 24 "$work/hard32.png" -b 32 "$work/rgba48.png"
 icotool -c --cursor -X 3 -Y 11 -o icotool-hotspot.cur -b 32 "$work/rgba32.png"
 icotool -c --cursor -X 15 -Y 2 -o icotool-8bit.cur -b 8 "$work/q256_16.png"
+# The largest size, whose directory entry says 0 for 256 (1 bit keeps the file small)
+icotool -c -o icotool-256.ico -b 1 "$work/bw256.png"
 
 # Pillow: BMP-encoded icon images at 1, 8, 24 and 32 bits (its 32-bit images carry no AND mask)
 $PY - "$work" <<'PYEOF'
@@ -88,6 +90,12 @@ for src, dst in (("pillow-8bit.bmp", "topdown-8bit.bmp"), ("pillow-32bit.bmp", "
     struct.pack_into("<i", b, 22, -h)
     open(dst, "wb").write(b)
 PYEOF
+
+# ours-* are files our own writers made of the images above (tests IconFile.WrittenFilesAreTheOnesOtherToolsDecoded
+# and BitmapFile.WrittenFilesAreTheOnesOtherToolsDecoded check that they still write exactly these). To renew them
+# after a deliberate change of a writer, run those tests with LUM_FIXTURE_OUT set to this folder as a Windows path:
+#   LUM_FIXTURE_OUT="Z:$(pwd | tr / '\\')" scripts/test.sh -R 'image_(icon|bitmap)_file'
+# then run this script again so that the decoders below see them.
 
 # What the independent decoders see: icotool for icons and cursors, Pillow for bitmaps.
 rm -rf expected && mkdir expected
