@@ -122,21 +122,8 @@ TEST(FloodFill, AMillionPixelsFillQuicklyWithoutRecursion) {
 }
 
 TEST(FloodFill, DisplayCopyStaysInStep) {
-    std::vector<DisplayOperation> operations = {
-        {"FloodFillOpaqueAndShow", true,
-         [](DisplayContext& c) {
-             FormatPtr map(c.random.Below(5) ? CreateBlankLike(c.image.get()) : CreateImageFormat(1, 1, 32, false));
-             FloodFillOpaqueAndShow(c.dc->dc, &c.slot, c.image.get(), c.RandomX(), c.RandomY(), c.RandomPixel(),
-                                    c.screen, map.get());
-         }},
-        {"FloodFillTransparentAndShow", true,
-         [](DisplayContext& c) {
-             FormatPtr map(CreateBlankLike(c.image.get()));
-             FloodFillTransparentAndShow(c.dc->dc, &c.slot, c.image.get(), c.RandomX(), c.RandomY(), c.screen,
-                                         map.get(), c.random.Below(2) == 1);
-         }},
-    };
     // Mixed with the other wrappers, so that fills meet rotated, mirrored and blended images.
+    std::vector<DisplayOperation> operations = FloodFillOperations();
     for (const DisplayOperation& op : DisplayOperations())
         if (op.draws)
             operations.push_back(op);
