@@ -619,8 +619,19 @@ bool EnsureAndMask(CImageFormat* format) {
         return false;
     if (rows.bitCount == 32 && !UpdateAndMaskFromAlpha(withMask.get()))
         return false;
-    *format = *withMask;
-    return format->m_header != nullptr;
+    // The new block is handed over rather than copied, so no allocation can fail after the old one is
+    // gone; the format keeps its colour count and hot spot.
+    format->Free();
+    format->m_blockSize = withMask->m_blockSize;
+    format->m_block = withMask->m_block;
+    format->m_header = withMask->m_header;
+    format->m_colorBits = withMask->m_colorBits;
+    format->m_mask = withMask->m_mask;
+    withMask->m_block = nullptr;
+    withMask->m_header = nullptr;
+    withMask->m_colorBits = nullptr;
+    withMask->m_mask = nullptr;
+    return true;
 }
 
 bool FindNearestPaletteColors(HDC dc, HPALETTE palette, COLORREF* screenColor, COLORREF* inverseColor,

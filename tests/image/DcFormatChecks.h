@@ -124,7 +124,7 @@ TEST(DcFormats, BitmapsWithoutAlphaAreReadOpaque) {
     HDC dc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(dc, ddb);
-    PatBlt(dc, 0, 0, 5, 3, WHITENESS);
+    PatBlt(dc, 0, 0, 5, 3, BLACKNESS);
     SelectObject(dc, old);
     DeleteDC(dc);
 
@@ -141,13 +141,21 @@ TEST(DcFormats, BitmapsWithoutAlphaAreReadOpaque) {
         FormatPtr fromDdb(ImageFormatFromBitmapHandle(ddb, 32));
         ASSERT_TRUE(fromDdb);
         for (uint32_t p : Read32(fromDdb.get()))
-            EXPECT_EQ(0xFFFFFFFFu, p);
+            EXPECT_EQ(0xFF000000u, p);
         FormatPtr fromSection(ImageFormatFromBitmapHandle(section, 32));
         ASSERT_TRUE(fromSection);
         EXPECT_EQ((Pixels{0x80112233u, 0x00445566u}), Read32(fromSection.get()));
         EXPECT_EQ(nullptr, ImageFormatFromBitmapHandle(nullptr, 32));
         EXPECT_EQ("", tracker.Leaked());
     }
+    // The same through a DC that holds the bitmap, as the canvas reads its colour plane.
+    HDC holder = CreateCompatibleDC(nullptr);
+    HGDIOBJ held = SelectObject(holder, ddb);
+    FormatPtr fromDc(ImageFormat32FromDc(holder));
+    ASSERT_TRUE(fromDc);
+    EXPECT_EQ(Pixels(15, 0xFF000000u), Read32(fromDc.get()));
+    SelectObject(holder, held);
+    DeleteDC(holder);
     DeleteObject(section);
     DeleteObject(ddb);
 }

@@ -5,8 +5,12 @@
 // must equal one rebuilt from scratch, and a DC shown the changes must hold the display copy.
 
 #include "image/Argb.h"
+#include "image/DcFormats.h"
 #include "image/DisplayCopy.h"
 #include "image/ExactDraw.h"
+#include "image/FloodFill.h"
+#include "image/Gradients.h"
+#include "image/Helpers.h"
 #include "tests/image/GdiTracker.h"
 #include "tests/image/Pixels32.h"
 
@@ -207,7 +211,71 @@ inline std::vector<DisplayOperation> DisplayOperations() {
     };
 }
 
-inline void RunDisplayProperty(const std::vector<DisplayOperation>& operations, int trials) {
+// The flood fills with display update; a few get a filled map of the wrong size.
+inline std::vector<DisplayOperation> FloodFillOperations() {
+    using C = DisplayContext;
+    return {
+        {"FloodFillOpaqueAndShow", true,
+         [](C& c) {
+             FormatPtr map(c.random.Below(5) ? CreateBlankLike(c.image.get()) : CreateImageFormat(1, 1, 32, false));
+             FloodFillOpaqueAndShow(c.dc->dc, &c.slot, c.image.get(), c.RandomX(), c.RandomY(), c.RandomPixel(),
+                                    c.screen, map.get());
+         }},
+        {"FloodFillTransparentAndShow", true,
+         [](C& c) {
+             FormatPtr map(CreateBlankLike(c.image.get()));
+             FloodFillTransparentAndShow(c.dc->dc, &c.slot, c.image.get(), c.RandomX(), c.RandomY(), c.screen,
+                                         map.get(), c.random.Below(2) == 1);
+         }},
+    };
+}
+
+// The gradient fills of 32-bit images with display update.
+inline std::vector<DisplayOperation> GradientOperations() {
+    using C = DisplayContext;
+    return {
+        {"GradientFillRectAndShow", true,
+         [](C& c) {
+             const RECT r = c.RandomRect();
+             GradientFillRectAndShow(c.dc->dc, &c.slot, c.image.get(), &r, c.random.Below(2) == 1, c.RandomPixel(),
+                                     c.RandomPixel(), c.screen);
+         }},
+        {"GradientFillShapeAndShow", true,
+         [](C& c) {
+             const RECT r = c.RandomRect();
+             GradientFillShapeAndShow(c.dc->dc, &c.slot, c.image.get(), static_cast<BYTE>(c.random.Below(2)), &r,
+                                      c.random.Below(2) == 1, c.RandomPixel(), c.RandomPixel(), c.screen);
+         }},
+        {"GradientFillThroughMaskAndShow", true,
+         [](C& c) {
+             RECT r = c.RandomRect();
+             NormalizeRect(&r);
+             FormatPtr mask(CreateImageFormat(r.right - r.left, r.bottom - r.top, 32, false));
+             if (mask)
+                 for (int y = 0; y < mask->m_height; ++y)
+                     for (int x = 0; x < mask->m_width; ++x)
+                         *GetPixelPtr32(mask.get(), x, y) = c.random.Below(2) ? 0u : 0x00FFFFFFu;
+             GradientFillThroughMaskAndShow(c.dc->dc, &c.slot, c.image.get(), mask.get(), &r, c.random.Below(2) == 1,
+                                            c.RandomPixel(), c.RandomPixel(), c.screen);
+         }},
+    };
+}
+
+// The wrappers of the display copy that draw, with the fills and gradients that draw.
+inline std::vector<DisplayOperation> DrawingOperations() {
+    std::vector<DisplayOperation> operations = FloodFillOperations();
+    for (const DisplayOperation& op : GradientOperations())
+        operations.push_back(op);
+    for (const DisplayOperation& op : DisplayOperations())
+        if (op.draws)
+            operations.push_back(op);
+    return operations;
+}
+
+// `stored` gives the value a DC of the screen's depth holds for an opaque display pixel (on a 32-bit
+// screen the pixel itself).
+inline void RunDisplayProperty(const std::vector<DisplayOperation>& operations, int trials,
+                               const std::function<uint32_t(uint32_t)>& stored = nullptr) {
     TestRandom random(20261212);
     int failures = 0;
     for (int trial = 0; trial < trials && failures < 3; ++trial) {
@@ -251,7 +319,11 @@ inline void RunDisplayProperty(const std::vector<DisplayOperation>& operations, 
                     ++failures;
                     break;
                 }
-                if (dc && dc->Read() != want) {
+                Pixels wantShown = want;
+                if (stored)
+                    for (uint32_t& p : wantShown)
+                        p = stored(p);
+                if (dc && dc->Read() != wantShown) {
                     ADD_FAILURE() << "trial " << trial << " DC differs after " << done;
                     ++failures;
                     break;

@@ -189,8 +189,14 @@ TEST(Transparency, AndMaskFollowsAlphaInBothRowOrders) {
     }
     // A format without a mask gets one: from alpha at 32 bits, all opaque below.
     FormatPtr plain = Make32(2, 1, {0, 0xFF123456u}, true);
+    plain->m_hotSpotX = 1;
+    plain->m_hotSpotY = 3;
+    plain->m_colorCount = 7;
     ASSERT_TRUE(EnsureAndMask(plain.get()));
     ASSERT_NE(nullptr, plain->m_mask);
+    EXPECT_EQ(1, plain->m_hotSpotX);
+    EXPECT_EQ(3, plain->m_hotSpotY);
+    EXPECT_EQ(7, plain->m_colorCount) << "the copy keeps the format's own fields";
     EXPECT_EQ((Pixels{0, 0xFF123456u}), Read32(plain.get()));
     EXPECT_EQ(1, MaskBit(plain.get(), 0, 0));
     EXPECT_EQ(0, MaskBit(plain.get(), 1, 0));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 constexpr uint32_t W = 0xFFFFFFFFu; // opaque white
@@ -107,7 +109,9 @@ TEST(FloodFill, AMillionPixelsFillQuicklyWithoutRecursion) {
                                  : FloodFillOpaque(f.get(), 0, 0, R, map.get());
         QueryPerformanceCounter(&end);
         ASSERT_TRUE(filled);
-        EXPECT_LT(Milliseconds(start, end), 1000.0) << (show ? "with display" : "plain");
+        const double ms = Milliseconds(start, end);
+        std::printf("1000 x 1000 flood fill %s: %.1f ms\n", show ? "with display" : "plain", ms);
+        EXPECT_LT(ms, 1000.0) << (show ? "with display" : "plain");
         EXPECT_EQ(R, GetPixel32(f.get(), n - 2, n - 1)) << "the far end of the path";
         EXPECT_EQ(K, GetPixel32(f.get(), 1, 0));
         if (show) {
@@ -118,21 +122,8 @@ TEST(FloodFill, AMillionPixelsFillQuicklyWithoutRecursion) {
 }
 
 TEST(FloodFill, DisplayCopyStaysInStep) {
-    std::vector<DisplayOperation> operations = {
-        {"FloodFillOpaqueAndShow", true,
-         [](DisplayContext& c) {
-             FormatPtr map(c.random.Below(5) ? CreateBlankLike(c.image.get()) : CreateImageFormat(1, 1, 32, false));
-             FloodFillOpaqueAndShow(c.dc->dc, &c.slot, c.image.get(), c.RandomX(), c.RandomY(), c.RandomPixel(),
-                                    c.screen, map.get());
-         }},
-        {"FloodFillTransparentAndShow", true,
-         [](DisplayContext& c) {
-             FormatPtr map(CreateBlankLike(c.image.get()));
-             FloodFillTransparentAndShow(c.dc->dc, &c.slot, c.image.get(), c.RandomX(), c.RandomY(), c.screen,
-                                         map.get(), c.random.Below(2) == 1);
-         }},
-    };
     // Mixed with the other wrappers, so that fills meet rotated, mirrored and blended images.
+    std::vector<DisplayOperation> operations = FloodFillOperations();
     for (const DisplayOperation& op : DisplayOperations())
         if (op.draws)
             operations.push_back(op);

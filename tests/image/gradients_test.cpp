@@ -67,33 +67,7 @@ TEST(Gradient32, ThroughMaskAndShapes) {
 }
 
 TEST(Gradient32, DisplayCopyStaysInStep) {
-    const auto rect = [](DisplayContext& c) { return c.RandomRect(); };
-    std::vector<DisplayOperation> operations = {
-        {"GradientFillRectAndShow", true,
-         [rect](DisplayContext& c) {
-             const RECT r = rect(c);
-             GradientFillRectAndShow(c.dc->dc, &c.slot, c.image.get(), &r, c.random.Below(2) == 1, c.RandomPixel(),
-                                     c.RandomPixel(), c.screen);
-         }},
-        {"GradientFillShapeAndShow", true,
-         [rect](DisplayContext& c) {
-             const RECT r = rect(c);
-             GradientFillShapeAndShow(c.dc->dc, &c.slot, c.image.get(), static_cast<BYTE>(c.random.Below(2)), &r,
-                                      c.random.Below(2) == 1, c.RandomPixel(), c.RandomPixel(), c.screen);
-         }},
-        {"GradientFillThroughMaskAndShow", true,
-         [rect](DisplayContext& c) {
-             RECT r = rect(c);
-             NormalizeRect(&r);
-             FormatPtr mask(CreateImageFormat(r.right - r.left, r.bottom - r.top, 32, false));
-             if (mask)
-                 for (int y = 0; y < mask->m_height; ++y)
-                     for (int x = 0; x < mask->m_width; ++x)
-                         *GetPixelPtr32(mask.get(), x, y) = c.random.Below(2) ? 0u : 0x00FFFFFFu;
-             GradientFillThroughMaskAndShow(c.dc->dc, &c.slot, c.image.get(), mask.get(), &r, c.random.Below(2) == 1,
-                                            c.RandomPixel(), c.RandomPixel(), c.screen);
-         }},
-    };
+    std::vector<DisplayOperation> operations = GradientOperations();
     for (const DisplayOperation& op : DisplayOperations())
         if (op.draws)
             operations.push_back(op);
