@@ -5,6 +5,8 @@
 #include "codec/LoadImagePixels.h"
 #include "codec/PngDecoder.h"
 
+#include <png.h>
+
 #include "tests/codec/CodecAllocHook.h"
 #include "tests/codec/CodecTestUtil.h"
 #include "tests/codec/DecodedExpectations.h"
@@ -161,6 +163,20 @@ TEST_F(PngDecoderTest, ResolutionFromPhys)
     }
 }
 
+// The leak checks below would pass vacuously if they could not see libpng's own blocks.
+TEST_F(PngDecoderTest, LeakCheckSeesLibraryBlocks)
+{
+    std::vector<png_structp> left;
+    EXPECT_FALSE(codec_test::HeapBalanced(
+        [&left] { left.push_back(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr)); }));
+    for (png_structp png : left)
+        png_destroy_read_struct(&png, nullptr, nullptr);
+    EXPECT_TRUE(codec_test::HeapBalanced([] {
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_destroy_read_struct(&png, nullptr, nullptr);
+    }));
+}
+
 TEST_F(PngDecoderTest, BrokenFilesFailCleanly)
 {
     // PngSuite's corrupted files (bad signature, CRC, colour type, depth, missing IDAT...), a file cut
@@ -213,23 +229,34 @@ TEST_F(PngDecoderTest, CancelledDecodeFails)
     }
 }
 
+// The n-th C runtime allocation of a decode fails, for every n: ours, libpng's and zlib's alike. libpng
+// answers its own with a long jump; the decode fails and every block is freed.
 TEST_F(PngDecoderTest, EveryFailedAllocationIsCleanedUp)
 {
     for (const char* name : {"basn6a08.png", "basi6a08.png", "basn3p08-trns.png", "basi0g02.png"}) {
         const Bytes bytes = codec_test::ReadFileBytes(PngPath(name));
-        for (long failAt = 1; failAt < 20; ++failAt) {
+        for (long failAt = 1; failAt < 500; ++failAt) {
             SCOPED_TRACE(std::string(name) + " failing allocation " + std::to_string(failAt));
-            MemoryStream stream(bytes);
-            CPngCodec image;
-            alloc_hook::Arm(failAt);
-            const bool ok = image.Decode(&stream);
-            const long made = alloc_hook::GetState().allocations;
-            alloc_hook::Disarm();
+            bool ok = false;
+            long made = 0;
+            {
+                MemoryStream stream(bytes);
+                CPngCodec image;
+                malloc_count::Arm(failAt);
+                ok = image.Decode(&stream);
+                made = malloc_count::Allocations();
+                malloc_count::Disarm();
+                if (made >= failAt) {
+                    EXPECT_FALSE(ok);
+                    EXPECT_STRNE(image.GetLastErrorText(), "");
+                }
+            }
+            EXPECT_EQ(malloc_count::Live(), 0) << "blocks leaked";
             if (made < failAt) {
                 EXPECT_TRUE(ok);
+                EXPECT_GT(failAt, 5) << "libpng's and zlib's allocations are counted";
                 break;
             }
-            EXPECT_FALSE(ok);
         }
     }
 }
