@@ -124,6 +124,28 @@ TEST_F(PngDecoderTest, PaletteTransparency)
     EXPECT_EQ(p8.image->GetPaletteEntry(3).rgbReserved, 255) << "entries past tRNS are opaque";
 }
 
+// Grey files with a tRNS level and no bKGD: column 3 holds the transparent level at every depth, and it
+// shows grey 192 even where the depth has no such level.
+TEST_F(PngDecoderTest, GreyKeyWithoutBackgroundShowsGrey192)
+{
+    for (const char* name : {"gen_g01_trns.png", "gen_g02_trns.png", "gen_g04_trns.png", "gen_g08_trns.png",
+                              "gen_g16_trns.png"}) {
+        SCOPED_TRACE(name);
+        int32_t width = 0;
+        int32_t height = 0;
+        HGLOBAL block = LoadImagePixels(PngPath(name).c_str(), &width, &height, 1);
+        ASSERT_NE(block, nullptr);
+        const uint8_t* pixels = static_cast<const uint8_t*>(GlobalLock(block));
+        ASSERT_NE(pixels, nullptr);
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* p = pixels + (static_cast<size_t>(y) * width + 3) * 4;
+            EXPECT_EQ(std::vector<uint8_t>(p, p + 4), (std::vector<uint8_t>{192, 192, 192, 255})) << "row " << y;
+        }
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+}
+
 // basn0g01.png with a pHYs chunk (pixels per unit x, y and the unit) after its header.
 Bytes WithPhys(uint32_t x, uint32_t y, uint8_t unit)
 {
