@@ -46,15 +46,6 @@ int32_t ClampDpi(double dpi)
     return static_cast<int32_t>(dpi);
 }
 
-// Grey 192 in the grey levels a file of this bit depth can hold; compositing a grey image keeps its
-// depth, so the background must be one of its levels.
-png_uint_16 DefaultGreyLevel(int bitDepth)
-{
-    if (bitDepth >= 8)
-        return kDefaultBackground; // 16-bit data: libpng widens a screen background itself
-    const int top = (1 << bitDepth) - 1;
-    return static_cast<png_uint_16>((kDefaultBackground * top + 127) / 255);
-}
 
 } // namespace
 
@@ -120,13 +111,22 @@ bool CPngCodec::Decode(CImageStream* stream)
 
     png_color_16p fileBackground = nullptr;
     const bool hasBackground = png_get_bKGD(png, info, &fileBackground) != 0 && fileBackground;
+    // Grey of 1, 2 or 4 bits has no level for grey 192 and keeps its depth: its transparent level is left
+    // as it is (composited onto itself) and its palette entry becomes grey 192 below.
+    int greyKeyLevel = -1;
     if (pixelDepth != 32) {
         if (hasBackground) {
             png_set_background(png, fileBackground, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
         } else {
             png_color_16 grey = {};
             grey.red = grey.green = grey.blue = kDefaultBackground;
-            grey.gray = DefaultGreyLevel(bitDepth);
+            grey.gray = kDefaultBackground; // 16-bit data: libpng widens a screen background itself
+            png_color_16p key = nullptr;
+            if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8 &&
+                png_get_tRNS(png, info, nullptr, nullptr, &key) != 0 && key && key->gray < (1 << bitDepth)) {
+                greyKeyLevel = key->gray;
+                grey.gray = key->gray;
+            }
             png_set_background(png, &grey, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
         }
     } else if (hasBackground) {
@@ -169,6 +169,9 @@ bool CPngCodec::Decode(CImageStream* stream)
     } else {
         SetGreyPalette();
     }
+    if (greyKeyLevel >= 0)
+        SetPaletteEntry(static_cast<uint32_t>(greyKeyLevel), kDefaultBackground, kDefaultBackground,
+                        kDefaultBackground, 0);
 
     // Palette transparency: the alpha of each entry stays in the palette and is enabled as palette alpha,
     // so it reaches the pixels. A single fully transparent first entry is also the transparent index.

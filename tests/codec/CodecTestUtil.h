@@ -3,7 +3,7 @@
 
 #include "codec/CodecStream.h"
 
-#include <malloc.h>
+#include "tests/codec/MallocCount.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -87,36 +87,16 @@ inline Bytes ReadFileBytes(const std::string& path)
     return out;
 }
 
-// Blocks in use on the runtime library's heap, which malloc, operator new, libpng and libjpeg share.
-struct HeapUse {
-    size_t blocks = 0;
-    size_t bytes = 0;
-    bool operator==(const HeapUse& o) const { return blocks == o.blocks && bytes == o.bytes; }
-};
-
-inline HeapUse MeasureHeap()
-{
-    HeapUse use;
-    _HEAPINFO info;
-    info._pentry = nullptr;
-    while (_heapwalk(&info) == _HEAPOK) {
-        if (info._useflag == _USEDENTRY) {
-            ++use.blocks;
-            use.bytes += info._size;
-        }
-    }
-    return use;
-}
-
-// Runs work twice and tells whether the second run left the runtime heap as it found it (the first run lets
-// the runtime make its one-time blocks, such as stream buffers). libpng and libjpeg allocate from there.
+// Runs work twice and tells whether the second run freed every C runtime block it allocated (the first run
+// lets the runtime and the libraries make their one-time blocks). libpng, libjpeg and zlib allocate there.
 template <class Work>
 bool HeapBalanced(Work work)
 {
     work();
-    const HeapUse before = MeasureHeap();
+    malloc_count::Arm();
     work();
-    return MeasureHeap() == before;
+    malloc_count::Disarm();
+    return malloc_count::Live() == 0 && !malloc_count::Overflowed();
 }
 
 inline void PutBe16(Bytes& b, unsigned v)

@@ -191,9 +191,10 @@ TEST(CodecMemoryStreamTest, BlocksDecodeAsTheirFilesDo)
         // Cut short and garbled, the same block fails or decodes what is there, within its bounds.
         for (size_t cut : {size_t{0}, size_t{1}, size_t{20}, bytes.size() / 2}) {
             const Bytes part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-            CCodecImage image;
-            const bool heapBalanced = codec_test::HeapBalanced(
-                [&] { image.DecodeMemory(part.empty() ? nullptr : part.data(), static_cast<uint32_t>(cut), 0); });
+            const bool heapBalanced = codec_test::HeapBalanced([&] {
+                CCodecImage image;
+                image.DecodeMemory(part.empty() ? nullptr : part.data(), static_cast<uint32_t>(cut), 0);
+            });
             EXPECT_TRUE(heapBalanced) << "cut at " << cut;
         }
     }

@@ -243,24 +243,32 @@ TEST_F(JpegDecoderTest, EscapeWord)
     EXPECT_FALSE(stopped.Decode(&cancelled));
 }
 
+// The n-th C runtime allocation of a decode fails, for every n: ours and libjpeg's alike. libjpeg answers
+// its own through the error exit's long jump; every block is freed.
 TEST_F(JpegDecoderTest, EveryFailedAllocationIsCleanedUp)
 {
-    for (const char* name : {"video-001.jpeg", "video-005.gray.jpeg"}) {
+    for (const char* name : {"video-001.jpeg", "video-005.gray.jpeg", "video-001.progressive.jpeg"}) {
         const Bytes bytes = codec_test::ReadFileBytes(JpegPath(name));
-        for (long failAt = 1; failAt < 20; ++failAt) {
+        for (long failAt = 1; failAt < 500; ++failAt) {
             SCOPED_TRACE(std::string(name) + " failing allocation " + std::to_string(failAt));
-            MemoryStream stream(bytes);
-            CJpegCodec image;
-            alloc_hook::Arm(failAt);
-            const bool ok = image.Decode(&stream);
-            const long made = alloc_hook::GetState().allocations;
-            alloc_hook::Disarm();
+            bool ok = false;
+            long made = 0;
+            {
+                MemoryStream stream(bytes);
+                CJpegCodec image;
+                malloc_count::Arm(failAt);
+                ok = image.Decode(&stream);
+                made = malloc_count::Allocations();
+                malloc_count::Disarm();
+                // The Exif reader's sections may fail to allocate without failing the decode.
+                EXPECT_TRUE(ok || image.GetLastErrorText()[0] != 0);
+            }
+            EXPECT_EQ(malloc_count::Live(), 0) << "blocks leaked";
             if (made < failAt) {
                 EXPECT_TRUE(ok);
+                EXPECT_GT(failAt, 5) << "libjpeg's allocations are counted";
                 break;
             }
-            // The Exif reader's sections may fail to allocate without failing the decode.
-            EXPECT_TRUE(ok || image.GetLastErrorText()[0] != 0);
         }
     }
 }

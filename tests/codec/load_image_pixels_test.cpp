@@ -249,18 +249,18 @@ TEST_F(LoadImagePixelsTest, EveryFailedAllocationGivesNullAndLeaksNothing)
 {
     for (const Bytes* bytes : {&kBmp24, &kPngRgba, &kPngPaletteTrns}) {
         TempFile file(*bytes, ".jpg");
-        for (long failAt = 1; failAt < 60; ++failAt) {
+        // C runtime allocations: ours, libpng's, libjpeg's and zlib's, on every decoder detection tries.
+        for (long failAt = 1; failAt < 500; ++failAt) {
             SCOPED_TRACE("failing allocation " + std::to_string(failAt));
-            const long live = alloc_hook::GetState().live;
             int32_t width = 0;
             int32_t height = 0;
-            alloc_hook::Arm(failAt);
+            malloc_count::Arm(failAt);
             HGLOBAL block = LoadImagePixels(file.path(), &width, &height, 0);
-            const long made = alloc_hook::GetState().allocations;
-            alloc_hook::Disarm();
+            const long made = malloc_count::Allocations();
+            malloc_count::Disarm();
             if (block)
                 GlobalFree(block);
-            EXPECT_EQ(alloc_hook::GetState().live, live);
+            EXPECT_EQ(malloc_count::Live(), 0);
             if (made < failAt) {
                 EXPECT_NE(block, nullptr) << "with every allocation served the file loads";
                 break;

@@ -5,6 +5,8 @@
 #include "codec/LoadImagePixels.h"
 #include "codec/PngDecoder.h"
 
+#include <png.h>
+
 #include "tests/codec/CodecAllocHook.h"
 #include "tests/codec/CodecTestUtil.h"
 #include "tests/codec/DecodedExpectations.h"
@@ -122,6 +124,28 @@ TEST_F(PngDecoderTest, PaletteTransparency)
     EXPECT_EQ(p8.image->GetPaletteEntry(3).rgbReserved, 255) << "entries past tRNS are opaque";
 }
 
+// Grey files with a tRNS level and no bKGD: column 3 holds the transparent level at every depth, and it
+// shows grey 192 even where the depth has no such level.
+TEST_F(PngDecoderTest, GreyKeyWithoutBackgroundShowsGrey192)
+{
+    for (const char* name : {"gen_g01_trns.png", "gen_g02_trns.png", "gen_g04_trns.png", "gen_g08_trns.png",
+                              "gen_g16_trns.png"}) {
+        SCOPED_TRACE(name);
+        int32_t width = 0;
+        int32_t height = 0;
+        HGLOBAL block = LoadImagePixels(PngPath(name).c_str(), &width, &height, 1);
+        ASSERT_NE(block, nullptr);
+        const uint8_t* pixels = static_cast<const uint8_t*>(GlobalLock(block));
+        ASSERT_NE(pixels, nullptr);
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* p = pixels + (static_cast<size_t>(y) * width + 3) * 4;
+            EXPECT_EQ(std::vector<uint8_t>(p, p + 4), (std::vector<uint8_t>{192, 192, 192, 255})) << "row " << y;
+        }
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+}
+
 // basn0g01.png with a pHYs chunk (pixels per unit x, y and the unit) after its header.
 Bytes WithPhys(uint32_t x, uint32_t y, uint8_t unit)
 {
@@ -159,6 +183,20 @@ TEST_F(PngDecoderTest, ResolutionFromPhys)
         EXPECT_EQ(image.GetHorizontalDpi(), c.dpiX);
         EXPECT_EQ(image.GetVerticalDpi(), c.dpiY);
     }
+}
+
+// The leak checks below would pass vacuously if they could not see libpng's own blocks.
+TEST_F(PngDecoderTest, LeakCheckSeesLibraryBlocks)
+{
+    std::vector<png_structp> left;
+    EXPECT_FALSE(codec_test::HeapBalanced(
+        [&left] { left.push_back(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr)); }));
+    for (png_structp png : left)
+        png_destroy_read_struct(&png, nullptr, nullptr);
+    EXPECT_TRUE(codec_test::HeapBalanced([] {
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_destroy_read_struct(&png, nullptr, nullptr);
+    }));
 }
 
 TEST_F(PngDecoderTest, BrokenFilesFailCleanly)
@@ -213,23 +251,34 @@ TEST_F(PngDecoderTest, CancelledDecodeFails)
     }
 }
 
+// The n-th C runtime allocation of a decode fails, for every n: ours, libpng's and zlib's alike. libpng
+// answers its own with a long jump; the decode fails and every block is freed.
 TEST_F(PngDecoderTest, EveryFailedAllocationIsCleanedUp)
 {
     for (const char* name : {"basn6a08.png", "basi6a08.png", "basn3p08-trns.png", "basi0g02.png"}) {
         const Bytes bytes = codec_test::ReadFileBytes(PngPath(name));
-        for (long failAt = 1; failAt < 20; ++failAt) {
+        for (long failAt = 1; failAt < 500; ++failAt) {
             SCOPED_TRACE(std::string(name) + " failing allocation " + std::to_string(failAt));
-            MemoryStream stream(bytes);
-            CPngCodec image;
-            alloc_hook::Arm(failAt);
-            const bool ok = image.Decode(&stream);
-            const long made = alloc_hook::GetState().allocations;
-            alloc_hook::Disarm();
+            bool ok = false;
+            long made = 0;
+            {
+                MemoryStream stream(bytes);
+                CPngCodec image;
+                malloc_count::Arm(failAt);
+                ok = image.Decode(&stream);
+                made = malloc_count::Allocations();
+                malloc_count::Disarm();
+                if (made >= failAt) {
+                    EXPECT_FALSE(ok);
+                    EXPECT_STRNE(image.GetLastErrorText(), "");
+                }
+            }
+            EXPECT_EQ(malloc_count::Live(), 0) << "blocks leaked";
             if (made < failAt) {
                 EXPECT_TRUE(ok);
+                EXPECT_GT(failAt, 5) << "libpng's and zlib's allocations are counted";
                 break;
             }
-            EXPECT_FALSE(ok);
         }
     }
 }

@@ -249,13 +249,6 @@ def composite16(fg, alpha, bg):
     return ((t + (t >> 16)) >> 16) & 0xFFFF
 
 
-def default_grey_level(depth):
-    if depth >= 8:
-        return 192
-    top = (1 << depth) - 1
-    return (192 * top + 127) // 255
-
-
 def scale_grey(v, depth):
     return {1: 255, 2: 85, 4: 17, 8: 1}[depth] * v if depth <= 8 else v >> 8
 
@@ -290,10 +283,13 @@ def expected_png(info):
         if bk:
             bgv = struct.unpack(">H", bk)[0]
         else:
-            bgv = default_grey_level(depth) if depth < 16 else 192 * 257
+            bgv = 192 if depth == 8 else 192 * 257
         for row in info["pixels"]:
             line = []
             for (v,) in row:
+                if tg is not None and v == tg and not bk and depth < 8:
+                    line.append((192, 192, 192, 255))  # no level of grey 192 at this depth: its palette entry
+                    continue
                 if tg is not None and v == tg:
                     v = bgv
                 g8 = scale_grey(v, depth)
