@@ -189,6 +189,7 @@ TEST_F(CaptureCommandsTest, FixedRegionRefusesSmallSizesAndRemembersOnlyWhenAske
 
     std::string shownWidth, shownHeight, message;
     bool rememberTicked = false, focusOnWidth = false;
+    int focusWaits = 0;
     CommandWithSteps(ID_CAPTURE_FIXED_REGION, {[&] {
                                                    const HWND dialog = OwnDialog("Set Fixed Region Size");
                                                    if (!dialog)
@@ -214,6 +215,9 @@ TEST_F(CaptureCommandsTest, FixedRegionRefusesSmallSizesAndRemembersOnlyWhenAske
                                                    if (!dialog || OwnDialog("Error"))
                                                        return false;
                                                    focusOnWidth = GetFocus() == GetDlgItem(dialog, IDC_FIXED_WIDTH);
+                                                   // The X driver may hand the focus back a few ticks late.
+                                                   if (!focusOnWidth && ++focusWaits < 30)
+                                                       return false;
                                                    SetDlgItemTextA(dialog, IDC_FIXED_WIDTH, "8");
                                                    SetDlgItemTextA(dialog, IDC_FIXED_HEIGHT, "8");
                                                    CheckDlgButton(dialog, IDC_FIXED_REMEMBER, BST_UNCHECKED);
