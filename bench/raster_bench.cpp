@@ -5,6 +5,7 @@
 #include "image/Effects.h"
 #include "image/ImageEffect.h"
 #include "image/Octree.h"
+#include "image/PixelOps.h"
 #include "image/RasterEngine.h"
 #include "image/Resample.h"
 
@@ -166,6 +167,8 @@ int main() {
         {"effect drop shadow", [&] { return DropShadowRect(work.get(), &all, 2, 1, 1); }},
         {"effect brightness +40", [&] { return AdjustBrightness(work.get(), &all, 40); }},
         {"effect contrast +50", [&] { return AdjustContrast(work.get(), &all, ContrastAngle(50)); }},
+        {"effect opacity +50%", [&] { return IncreaseOpacityPercent(work.get(), 50); }},
+        {"effect opacity -50%", [&] { return DecreaseOpacityPercent(work.get(), 50); }},
     };
     for (const auto& e : effects) {
         ok = true;

@@ -381,7 +381,17 @@ CImageFormat* DitherWorkingImage(const CImageFormat* work, int bitCount, HPALETT
     }
     // Both are bottom-up with rows of `width` words: the target's row order.
     std::memcpy(pixels.data(), rows.bits, pixels.size() * 4);
-    if (!DitherToPalette(target->m_header, pixels.data()))
+    // A palette shorter than the table leaves black entries after it, which the ditherer would take as
+    // colours of the palette. While it runs they repeat entry 0, which wins every tie with them.
+    const int tableEntries = GetDibPaletteColors(target->m_header);
+    const int paletteEntries = std::min<int>(GetPaletteEntries(palette, 0, 0, nullptr), tableEntries);
+    BYTE* table = reinterpret_cast<BYTE*>(target->m_header) + target->m_header->biSize;
+    for (int i = paletteEntries; i < tableEntries; ++i)
+        std::memcpy(table + 4 * i, table, 4);
+    const bool dithered = DitherToPalette(target->m_header, pixels.data());
+    if (paletteEntries < tableEntries)
+        std::memset(table + 4 * paletteEntries, 0, 4 * static_cast<size_t>(tableEntries - paletteEntries));
+    if (!dithered)
         return nullptr;
     return target.release();
 }

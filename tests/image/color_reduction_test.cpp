@@ -363,6 +363,23 @@ TEST(ConvertBitDepth, APaletteLongerThanTheDepthGivesOnlyTheEntriesTheTableHolds
     }
 }
 
+TEST(ConvertBitDepth, APaletteShorterThanTheDepthIsAllTheDitherChoosesFrom) {
+    // Navy and white for 8 bits: the table's other 254 entries are black, which must not be taken for a
+    // colour of the palette. Black pixels become navy, their error pushing the next ones to blue 0 again.
+    const Colors colors = {RGB(0, 0, 128), RGB(255, 255, 255)};
+    Palette two(CreatePaletteFromColorList(&colors));
+    for (bool withMask : {false, true}) {
+        FormatPtr image = Make32(5, 2, Pixels(10, kBlack), false, withMask);
+        ASSERT_TRUE(ConvertBitDepth(image.get(), 8, two.get(), true, false, 0, 128)) << "mask " << withMask;
+        EXPECT_EQ((Rows(2, {0, 0, 0, 0, 0, 0, 0, 0})), ReadRows(image.get())) << "mask " << withMask;
+        const Colors table = TableOf(image.get());
+        ASSERT_EQ(256u, table.size());
+        EXPECT_EQ(colors, Colors(table.begin(), table.begin() + 2));
+        EXPECT_EQ(Colors(254, RGB(0, 0, 0)), Colors(table.begin() + 2, table.end()))
+            << "the table after it stays black";
+    }
+}
+
 TEST(ConvertBitDepth, DitheringMixesEntriesForColoursBetweenThem) {
     // Mid-grey on black and white: the first pixel takes white, and both entries appear.
     FormatPtr grey = Make32(8, 8, Pixels(64, 0xFF808080u));
