@@ -68,22 +68,19 @@ CImageSource Source(const std::string& path, int kind, int id, const char* name 
 
 // --- Wine's own modules, against what wrestool and icotool extract (tests/data/image/modules) -------------
 
-// Wine's 32-bit modules, or its 64-bit ones where only those are installed: both hold the same resources.
+// The system folder of the Wine prefix: its modules are Wine's own PE files (the 64-bit ones of a 64-bit
+// prefix hold the same resources).
 std::string WineModules() {
-    for (const char* folder : {"Z:\\usr\\lib\\i386-linux-gnu\\wine\\i386-windows\\",
-                               "Z:\\usr\\lib\\x86_64-linux-gnu\\wine\\x86_64-windows\\"}) {
-        if (GetFileAttributesA((std::string(folder) + "user32.dll").c_str()) != INVALID_FILE_ATTRIBUTES)
-            return folder;
-    }
-    return "";
+    char folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(folder, length) + "\\" : std::string();
 }
 
 TEST(ModuleResourcesWine, ReadsWhatIcoutilsExtracts) {
     std::ifstream expected(TestDataPath("image/modules/expected.txt"));
     ASSERT_TRUE(expected.good());
     const std::string folder = WineModules();
-    if (folder.empty())
-        GTEST_SKIP() << "Wine's own modules are not installed";
+    ASSERT_FALSE(folder.empty());
     std::string line;
     int lines = 0;
     while (std::getline(expected, line)) {
@@ -138,8 +135,7 @@ BOOL CALLBACK CollectNumber(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids) {
 
 TEST(ModuleResourcesWine, IconGroupsHoldingPngAreRefused) {
     const std::string folder = WineModules();
-    if (folder.empty())
-        GTEST_SKIP() << "Wine's own modules are not installed";
+    ASSERT_FALSE(folder.empty());
     const std::string shell32 = folder + "shell32.dll";
     struct ModuleGuard {
         HMODULE module;
@@ -160,6 +156,7 @@ TEST(ModuleResourcesWine, IconGroupsHoldingPngAreRefused) {
         CImageIoResult result;
         EXPECT_FALSE(ReadIconGroupResource(module, &source, &formats.list, &result));
         EXPECT_EQ(IMAGE_IO_COMPRESSED, result.m_code);
+        EXPECT_EQ("Current version of Lumadrel does not support compressed images!", result.m_message);
         EXPECT_TRUE(formats.list.empty());
     }
 }
