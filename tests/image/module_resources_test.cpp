@@ -258,22 +258,32 @@ const Bytes kCursorA = WithHotSpot(3, 5, Dib(4, 4, 1, true, 0xF0));
 const Bytes kCursorB = WithHotSpot(1, 2, Dib(8, 8, 1, true, 0x0F));
 const Bytes kBitmap8 = Dib(3, 2, 8, false, 0x07);
 
+// One 32-bit pixel stored red, green, blue and a fourth byte, with three channel masks behind a 40-byte
+// header: no alpha mask, so the fourth byte is no alpha.
+Bytes RgbaBitfields() {
+    Bytes b = Patched32(Dib(1, 1, 32, false), 16, BI_BITFIELDS);
+    const uint8_t masksAndPixel[] = {0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0x11, 0x22, 0x33, 0x44};
+    b.resize(40);
+    b.insert(b.end(), masksAndPixel, masksAndPixel + sizeof masksAndPixel);
+    return b;
+}
+
 std::vector<Resource> CraftedResources() {
     return {
         {kIcon, 1, nullptr, kIcon4},
         {kIcon, 2, nullptr, kIcon32},
-        {kIcon, 3, nullptr, Truncated(kIcon4, 20)},                     // shorter than a header
-        {kIcon, 4, nullptr, Truncated(kIcon4, kIcon4.size() - 1)},      // mask cut short
-        {kIcon, 5, nullptr, Patched16(kIcon32, 14, 16)},                // 16 bits
-        {kIcon, 6, nullptr, Patched32(kIcon4, 16, BI_RLE4)},            // compressed
+        {kIcon, 3, nullptr, Truncated(kIcon4, 20)},                // shorter than a header
+        {kIcon, 4, nullptr, Truncated(kIcon4, kIcon4.size() - 1)}, // mask cut short
+        {kIcon, 5, nullptr, Patched16(kIcon32, 14, 16)},           // 16 bits
+        {kIcon, 6, nullptr, Patched32(kIcon4, 16, BI_RLE4)},       // compressed
         {kIcon, 7, nullptr, PngItem()},
-        {kIcon, 8, nullptr, Patched32(kIcon4, 0, 1000)},                // header larger than the item
-        {kIcon, 9, nullptr, Patched32(kIcon4, 8, 0x40000000)},          // rows far beyond the item
+        {kIcon, 8, nullptr, Patched32(kIcon4, 0, 1000)},       // header larger than the item
+        {kIcon, 9, nullptr, Patched32(kIcon4, 8, 0x40000000)}, // rows far beyond the item
         {kIconGroup, 107, nullptr, Group(1, {1, 2})},
         {kIconGroup, 0, "ABC", Group(1, {2})},
-        {kIconGroup, 108, nullptr, Group(1, {1}, 2)},                   // count runs past the entries
-        {kIconGroup, 109, nullptr, Bytes(4, 0)},                        // shorter than its header
-        {kIconGroup, 110, nullptr, Group(1, {1, 99})},                  // item 99 is missing
+        {kIconGroup, 108, nullptr, Group(1, {1}, 2)},  // count runs past the entries
+        {kIconGroup, 109, nullptr, Bytes(4, 0)},       // shorter than its header
+        {kIconGroup, 110, nullptr, Group(1, {1, 99})}, // item 99 is missing
         {kIconGroup, 111, nullptr, Group(1, {3})},
         {kIconGroup, 112, nullptr, Group(1, {1, 4})},
         {kIconGroup, 113, nullptr, Group(1, {5})},
@@ -283,7 +293,7 @@ std::vector<Resource> CraftedResources() {
         {kIconGroup, 117, nullptr, Group(1, {9})},
         {kCursor, 1, nullptr, kCursorA},
         {kCursor, 2, nullptr, kCursorB},
-        {kCursor, 3, nullptr, Bytes(3, 0)},                             // not even a hot spot
+        {kCursor, 3, nullptr, Bytes(3, 0)}, // not even a hot spot
         {kCursor, 4, nullptr, WithHotSpot(0, 0, Truncated(kIcon4, 39))},
         {kCursorGroup, 200, nullptr, Group(2, {1, 2})},
         {kCursorGroup, 201, nullptr, Group(2, {3})},
@@ -294,7 +304,10 @@ std::vector<Resource> CraftedResources() {
         {kBitmap, 303, nullptr, Truncated(kBitmap8, kBitmap8.size() - 1)},
         {kBitmap, 304, nullptr, Patched16(kBitmap8, 14, 16)},
         {kBitmap, 305, nullptr, Patched32(kBitmap8, 16, BI_RLE8)},
-        {kBitmap, 306, nullptr, Patched32(kBitmap8, 32, 0x10000000)},   // colour table beyond the item
+        {kBitmap, 306, nullptr, Patched32(kBitmap8, 32, 0x10000000)}, // colour table beyond the item
+        {kBitmap, 307, nullptr, Patched32(kBitmap8, 0, 1000)},        // header larger than the item
+        {kBitmap, 308, nullptr, RgbaBitfields()},
+        {kBitmap, 309, nullptr, Truncated(RgbaBitfields(), 48)}, // channel masks cut short
     };
 }
 
@@ -345,6 +358,8 @@ TEST_F(ModuleResourcesCrafted, RefusesWhatTheModuleDoesNotHold) {
         {IMAGE_KIND_BITMAP, 305, "", IMAGE_IO_COMPRESSED,
          "Current version of Lumadrel does not support compressed images!"},
         {IMAGE_KIND_BITMAP, 306, "", IMAGE_IO_CORRUPTED, kCorrupt},
+        {IMAGE_KIND_BITMAP, 307, "", IMAGE_IO_CORRUPTED, kCorrupt},
+        {IMAGE_KIND_BITMAP, 309, "", IMAGE_IO_CORRUPTED, kCorrupt},
         {IMAGE_KIND_BITMAP, 399, "", IMAGE_IO_RESOURCE_NOT_FOUND, "Could not find the resource!"},
         {0, 107, "", IMAGE_IO_UNSUPPORTED_TYPE, "Could not load the resource! Unsupported resource type!"},
         {4, 107, "", IMAGE_IO_UNSUPPORTED_TYPE, "Could not load the resource! Unsupported resource type!"},
@@ -426,6 +441,23 @@ TEST_F(ModuleResourcesCrafted, BitmapsKeepTheirRowOrder) {
     ASSERT_EQ(1u, topDown.list.size());
     EXPECT_EQ(2, topDown.list[0]->m_height);
     EXPECT_EQ(-2, topDown.list[0]->m_header->biHeight);
+}
+
+// Channel masks are read as the bitmap file reader reads them: blue, green, red, and opaque without an alpha
+// mask.
+TEST_F(ModuleResourcesCrafted, BitmapWithChannelMasksBecomesPlain) {
+    ListGuard formats;
+    CImageIoResult result;
+    const CImageSource source = Source(path_, IMAGE_KIND_BITMAP, 308);
+    ASSERT_TRUE(LoadImageResource(&source, &formats.list, &result)) << result.m_message;
+    ASSERT_EQ(1u, formats.list.size());
+    const CImageFormat& f = *formats.list[0];
+    EXPECT_EQ(1, f.m_width);
+    EXPECT_EQ(1, f.m_height);
+    EXPECT_EQ(32, f.m_bitCount);
+    EXPECT_EQ(static_cast<DWORD>(BI_RGB), f.m_header->biCompression);
+    const uint8_t bgra[] = {0x33, 0x22, 0x11, 0xFF};
+    EXPECT_EQ(0, std::memcmp(f.m_colorBits, bgra, 4));
 }
 
 TEST(ModuleResources, ArgumentsAndMissingModules) {
