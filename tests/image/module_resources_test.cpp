@@ -460,6 +460,28 @@ TEST_F(ModuleResourcesCrafted, BitmapWithChannelMasksBecomesPlain) {
     EXPECT_EQ(0, std::memcmp(f.m_colorBits, bgra, 4));
 }
 
+// A module file cut short inside its last resource: the directory still names every byte of the bitmap, but
+// most of them are not in the file. Either the module does not open (1) or the bitmap is refused (8).
+TEST(ModuleResources, ModuleCutShortInsideAResource) {
+    const std::string path = TestTempPath("cut.dll");
+    const Bytes big = Dib(256, 256, 24, false);
+    ASSERT_TRUE(MakeModule(path, {{kBitmap, 300, nullptr, big}}));
+    Bytes file = ReadBytes(path);
+    ASSERT_GT(file.size(), big.size());
+    file.resize(file.size() - big.size() / 2);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        ASSERT_TRUE(out.good());
+    }
+    ListGuard formats;
+    CImageIoResult result;
+    const CImageSource source = Source(path, IMAGE_KIND_BITMAP, 300);
+    EXPECT_FALSE(LoadImageResource(&source, &formats.list, &result));
+    EXPECT_TRUE(result.m_code == IMAGE_IO_MEMORY || result.m_code == IMAGE_IO_CORRUPTED) << result.m_code;
+    EXPECT_TRUE(formats.list.empty());
+}
+
 TEST(ModuleResources, ArgumentsAndMissingModules) {
     ImageFormatList formats;
     CImageIoResult result;
