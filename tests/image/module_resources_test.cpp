@@ -258,6 +258,13 @@ const Bytes kCursorA = WithHotSpot(3, 5, Dib(4, 4, 1, true, 0xF0));
 const Bytes kCursorB = WithHotSpot(1, 2, Dib(8, 8, 1, true, 0x0F));
 const Bytes kBitmap8 = Dib(3, 2, 8, false, 0x07);
 
+// A 2 x 2 32-bit icon item without its AND mask, the second pixel of the bottom row fully transparent.
+Bytes Icon32WithoutMask() {
+    Bytes b = Truncated(Dib(2, 2, 32, true, 0xFF), 40 + 2 * 2 * 4);
+    b[40 + 4 + 3] = 0;
+    return b;
+}
+
 // One 32-bit pixel stored red, green, blue and a fourth byte, with three channel masks behind a 40-byte
 // header: no alpha mask, so the fourth byte is no alpha.
 Bytes RgbaBitfields() {
@@ -279,6 +286,7 @@ std::vector<Resource> CraftedResources() {
         {kIcon, 7, nullptr, PngItem()},
         {kIcon, 8, nullptr, Patched32(kIcon4, 0, 1000)},       // header larger than the item
         {kIcon, 9, nullptr, Patched32(kIcon4, 8, 0x40000000)}, // rows far beyond the item
+        {kIcon, 10, nullptr, Icon32WithoutMask()},
         {kIconGroup, 107, nullptr, Group(1, {1, 2})},
         {kIconGroup, 0, "ABC", Group(1, {2})},
         {kIconGroup, 108, nullptr, Group(1, {1}, 2)},  // count runs past the entries
@@ -291,6 +299,7 @@ std::vector<Resource> CraftedResources() {
         {kIconGroup, 115, nullptr, Group(1, {1, 7})},
         {kIconGroup, 116, nullptr, Group(1, {8})},
         {kIconGroup, 117, nullptr, Group(1, {9})},
+        {kIconGroup, 118, nullptr, Group(1, {10})},
         {kCursor, 1, nullptr, kCursorA},
         {kCursor, 2, nullptr, kCursorB},
         {kCursor, 3, nullptr, Bytes(3, 0)}, // not even a hot spot
@@ -402,6 +411,22 @@ TEST_F(ModuleResourcesCrafted, ReadsGroupsByNumberOrName) {
     ASSERT_TRUE(LoadImageResource(&named, &byName.list, &result)) << result.m_message;
     ASSERT_EQ(1u, byName.list.size());
     EXPECT_EQ(2, byName.list[0]->m_width);
+}
+
+// A 32-bit item that leaves its AND mask out gets one from its alpha instead of a mask read beyond the item.
+TEST_F(ModuleResourcesCrafted, MaskOfA32BitItemWithoutOneComesFromAlpha) {
+    ListGuard formats;
+    CImageIoResult result;
+    const CImageSource source = Source(path_, IMAGE_KIND_ICON, 118);
+    ASSERT_TRUE(LoadImageResource(&source, &formats.list, &result)) << result.m_message;
+    ASSERT_EQ(1u, formats.list.size());
+    const CImageFormat& f = *formats.list[0];
+    EXPECT_EQ(2, f.m_width);
+    EXPECT_EQ(2, f.m_height);
+    ASSERT_EQ(40u + 2 * 2 * 4 + 2 * 4, f.m_blockSize);
+    ASSERT_NE(nullptr, f.m_mask);
+    EXPECT_EQ(0x40, f.m_mask[0]); // bottom row: the transparent second pixel
+    EXPECT_EQ(0x00, f.m_mask[4]);
 }
 
 TEST_F(ModuleResourcesCrafted, CursorItemsGiveHotSpotsAndTheDibBehindThem) {
