@@ -116,6 +116,13 @@ class CanvasClipboardTest : public CanvasTest {
     }
 };
 
+// The clipboard reader's answer for what the editor's copy left there: the code, -1 when it reads nothing.
+int ReaderCode() {
+    CImageFormat pasted;
+    CImageIoResult result;
+    return PasteImageFromClipboard(&pasted, &result) ? result.m_code : -1;
+}
+
 // Copying an icon area writes CF_BITMAP, a 24-bit CF_DIB (transparent white, inverse black) and the mask
 // block with the exact mask bits; a 32-bit icon's DIB has 32 bits and transparent white.
 TEST_F(CanvasClipboardTest, CopyWritesBitmapDibAndMask) {
@@ -171,6 +178,7 @@ TEST_F(CanvasClipboardTest, BitmapCopyAndOtherTools) {
     ASSERT_TRUE(Header(held));
     EXPECT_EQ(24, Header(held)->biBitCount);
     EXPECT_EQ(RgbAt(original.get(), 2, 2), DibPixel(held, 1, 1));
+    EXPECT_EQ(1, ReaderCode()); // a 24-bit DIB without a mask: the bitmap
 
     ASSERT_TRUE(clipboard_writer::Clear());
     SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_PENCIL);
@@ -256,6 +264,8 @@ TEST_F(CanvasClipboardTest, CopyPasteRoundTrip) {
         Drag(from, {{2, 1}, {5, 3}}); // (2, 1, 6, 4)
         ASSERT_EQ(1, SendMessageA(from, XIM_COPY, 0, 0));
         DestroyWindow(from);
+        // The reader takes a 32-bit icon's DIB with its alpha, a smaller icon's bitmap with its mask.
+        EXPECT_EQ(bits == 32 ? 0 : 2, ReaderCode()) << bits;
 
         CMultiImage target = MakeImage(IMAGE_KIND_ICON, {DuplicateImageFormat(original.get())});
         HWND canvas = ToolCanvas(&target, TOOL_PENCIL);

@@ -68,22 +68,19 @@ CImageSource Source(const std::string& path, int kind, int id, const char* name 
 
 // --- Wine's own modules, against what wrestool and icotool extract (tests/data/image/modules) -------------
 
-// Wine's 32-bit modules, or its 64-bit ones where only those are installed: both hold the same resources.
+// The system folder of the Wine prefix: its modules are Wine's own PE files (the 64-bit ones of a 64-bit
+// prefix hold the same resources).
 std::string WineModules() {
-    for (const char* folder : {"Z:\\usr\\lib\\i386-linux-gnu\\wine\\i386-windows\\",
-                               "Z:\\usr\\lib\\x86_64-linux-gnu\\wine\\x86_64-windows\\"}) {
-        if (GetFileAttributesA((std::string(folder) + "user32.dll").c_str()) != INVALID_FILE_ATTRIBUTES)
-            return folder;
-    }
-    return "";
+    char folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(folder, length) + "\\" : std::string();
 }
 
 TEST(ModuleResourcesWine, ReadsWhatIcoutilsExtracts) {
     std::ifstream expected(TestDataPath("image/modules/expected.txt"));
     ASSERT_TRUE(expected.good());
     const std::string folder = WineModules();
-    if (folder.empty())
-        GTEST_SKIP() << "Wine's own modules are not installed";
+    ASSERT_FALSE(folder.empty());
     std::string line;
     int lines = 0;
     while (std::getline(expected, line)) {
@@ -138,8 +135,7 @@ BOOL CALLBACK CollectNumber(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids) {
 
 TEST(ModuleResourcesWine, IconGroupsHoldingPngAreRefused) {
     const std::string folder = WineModules();
-    if (folder.empty())
-        GTEST_SKIP() << "Wine's own modules are not installed";
+    ASSERT_FALSE(folder.empty());
     const std::string shell32 = folder + "shell32.dll";
     struct ModuleGuard {
         HMODULE module;
@@ -160,6 +156,7 @@ TEST(ModuleResourcesWine, IconGroupsHoldingPngAreRefused) {
         CImageIoResult result;
         EXPECT_FALSE(ReadIconGroupResource(module, &source, &formats.list, &result));
         EXPECT_EQ(IMAGE_IO_COMPRESSED, result.m_code);
+        EXPECT_EQ("Current version of Lumadrel does not support compressed images!", result.m_message);
         EXPECT_TRUE(formats.list.empty());
     }
 }
@@ -261,22 +258,40 @@ const Bytes kCursorA = WithHotSpot(3, 5, Dib(4, 4, 1, true, 0xF0));
 const Bytes kCursorB = WithHotSpot(1, 2, Dib(8, 8, 1, true, 0x0F));
 const Bytes kBitmap8 = Dib(3, 2, 8, false, 0x07);
 
+// A 2 x 2 32-bit icon item without its AND mask, the second pixel of the bottom row fully transparent.
+Bytes Icon32WithoutMask() {
+    Bytes b = Truncated(Dib(2, 2, 32, true, 0xFF), 40 + 2 * 2 * 4);
+    b[40 + 4 + 3] = 0;
+    return b;
+}
+
+// One 32-bit pixel stored red, green, blue and a fourth byte, with three channel masks behind a 40-byte
+// header: no alpha mask, so the fourth byte is no alpha.
+Bytes RgbaBitfields() {
+    Bytes b = Patched32(Dib(1, 1, 32, false), 16, BI_BITFIELDS);
+    const uint8_t masksAndPixel[] = {0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0x11, 0x22, 0x33, 0x44};
+    b.resize(40);
+    b.insert(b.end(), masksAndPixel, masksAndPixel + sizeof masksAndPixel);
+    return b;
+}
+
 std::vector<Resource> CraftedResources() {
     return {
         {kIcon, 1, nullptr, kIcon4},
         {kIcon, 2, nullptr, kIcon32},
-        {kIcon, 3, nullptr, Truncated(kIcon4, 20)},                     // shorter than a header
-        {kIcon, 4, nullptr, Truncated(kIcon4, kIcon4.size() - 1)},      // mask cut short
-        {kIcon, 5, nullptr, Patched16(kIcon32, 14, 16)},                // 16 bits
-        {kIcon, 6, nullptr, Patched32(kIcon4, 16, BI_RLE4)},            // compressed
+        {kIcon, 3, nullptr, Truncated(kIcon4, 20)},                // shorter than a header
+        {kIcon, 4, nullptr, Truncated(kIcon4, kIcon4.size() - 1)}, // mask cut short
+        {kIcon, 5, nullptr, Patched16(kIcon32, 14, 16)},           // 16 bits
+        {kIcon, 6, nullptr, Patched32(kIcon4, 16, BI_RLE4)},       // compressed
         {kIcon, 7, nullptr, PngItem()},
-        {kIcon, 8, nullptr, Patched32(kIcon4, 0, 1000)},                // header larger than the item
-        {kIcon, 9, nullptr, Patched32(kIcon4, 8, 0x40000000)},          // rows far beyond the item
+        {kIcon, 8, nullptr, Patched32(kIcon4, 0, 1000)},       // header larger than the item
+        {kIcon, 9, nullptr, Patched32(kIcon4, 8, 0x40000000)}, // rows far beyond the item
+        {kIcon, 10, nullptr, Icon32WithoutMask()},
         {kIconGroup, 107, nullptr, Group(1, {1, 2})},
         {kIconGroup, 0, "ABC", Group(1, {2})},
-        {kIconGroup, 108, nullptr, Group(1, {1}, 2)},                   // count runs past the entries
-        {kIconGroup, 109, nullptr, Bytes(4, 0)},                        // shorter than its header
-        {kIconGroup, 110, nullptr, Group(1, {1, 99})},                  // item 99 is missing
+        {kIconGroup, 108, nullptr, Group(1, {1}, 2)},  // count runs past the entries
+        {kIconGroup, 109, nullptr, Bytes(4, 0)},       // shorter than its header
+        {kIconGroup, 110, nullptr, Group(1, {1, 99})}, // item 99 is missing
         {kIconGroup, 111, nullptr, Group(1, {3})},
         {kIconGroup, 112, nullptr, Group(1, {1, 4})},
         {kIconGroup, 113, nullptr, Group(1, {5})},
@@ -284,9 +299,10 @@ std::vector<Resource> CraftedResources() {
         {kIconGroup, 115, nullptr, Group(1, {1, 7})},
         {kIconGroup, 116, nullptr, Group(1, {8})},
         {kIconGroup, 117, nullptr, Group(1, {9})},
+        {kIconGroup, 118, nullptr, Group(1, {10})},
         {kCursor, 1, nullptr, kCursorA},
         {kCursor, 2, nullptr, kCursorB},
-        {kCursor, 3, nullptr, Bytes(3, 0)},                             // not even a hot spot
+        {kCursor, 3, nullptr, Bytes(3, 0)}, // not even a hot spot
         {kCursor, 4, nullptr, WithHotSpot(0, 0, Truncated(kIcon4, 39))},
         {kCursorGroup, 200, nullptr, Group(2, {1, 2})},
         {kCursorGroup, 201, nullptr, Group(2, {3})},
@@ -297,7 +313,10 @@ std::vector<Resource> CraftedResources() {
         {kBitmap, 303, nullptr, Truncated(kBitmap8, kBitmap8.size() - 1)},
         {kBitmap, 304, nullptr, Patched16(kBitmap8, 14, 16)},
         {kBitmap, 305, nullptr, Patched32(kBitmap8, 16, BI_RLE8)},
-        {kBitmap, 306, nullptr, Patched32(kBitmap8, 32, 0x10000000)},   // colour table beyond the item
+        {kBitmap, 306, nullptr, Patched32(kBitmap8, 32, 0x10000000)}, // colour table beyond the item
+        {kBitmap, 307, nullptr, Patched32(kBitmap8, 0, 1000)},        // header larger than the item
+        {kBitmap, 308, nullptr, RgbaBitfields()},
+        {kBitmap, 309, nullptr, Truncated(RgbaBitfields(), 48)}, // channel masks cut short
     };
 }
 
@@ -348,6 +367,8 @@ TEST_F(ModuleResourcesCrafted, RefusesWhatTheModuleDoesNotHold) {
         {IMAGE_KIND_BITMAP, 305, "", IMAGE_IO_COMPRESSED,
          "Current version of Lumadrel does not support compressed images!"},
         {IMAGE_KIND_BITMAP, 306, "", IMAGE_IO_CORRUPTED, kCorrupt},
+        {IMAGE_KIND_BITMAP, 307, "", IMAGE_IO_CORRUPTED, kCorrupt},
+        {IMAGE_KIND_BITMAP, 309, "", IMAGE_IO_CORRUPTED, kCorrupt},
         {IMAGE_KIND_BITMAP, 399, "", IMAGE_IO_RESOURCE_NOT_FOUND, "Could not find the resource!"},
         {0, 107, "", IMAGE_IO_UNSUPPORTED_TYPE, "Could not load the resource! Unsupported resource type!"},
         {4, 107, "", IMAGE_IO_UNSUPPORTED_TYPE, "Could not load the resource! Unsupported resource type!"},
@@ -392,6 +413,22 @@ TEST_F(ModuleResourcesCrafted, ReadsGroupsByNumberOrName) {
     EXPECT_EQ(2, byName.list[0]->m_width);
 }
 
+// A 32-bit item that leaves its AND mask out gets one from its alpha instead of a mask read beyond the item.
+TEST_F(ModuleResourcesCrafted, MaskOfA32BitItemWithoutOneComesFromAlpha) {
+    ListGuard formats;
+    CImageIoResult result;
+    const CImageSource source = Source(path_, IMAGE_KIND_ICON, 118);
+    ASSERT_TRUE(LoadImageResource(&source, &formats.list, &result)) << result.m_message;
+    ASSERT_EQ(1u, formats.list.size());
+    const CImageFormat& f = *formats.list[0];
+    EXPECT_EQ(2, f.m_width);
+    EXPECT_EQ(2, f.m_height);
+    ASSERT_EQ(40u + 2 * 2 * 4 + 2 * 4, f.m_blockSize);
+    ASSERT_NE(nullptr, f.m_mask);
+    EXPECT_EQ(0x40, f.m_mask[0]); // bottom row: the transparent second pixel
+    EXPECT_EQ(0x00, f.m_mask[4]);
+}
+
 TEST_F(ModuleResourcesCrafted, CursorItemsGiveHotSpotsAndTheDibBehindThem) {
     ListGuard formats;
     CImageIoResult result;
@@ -429,6 +466,45 @@ TEST_F(ModuleResourcesCrafted, BitmapsKeepTheirRowOrder) {
     ASSERT_EQ(1u, topDown.list.size());
     EXPECT_EQ(2, topDown.list[0]->m_height);
     EXPECT_EQ(-2, topDown.list[0]->m_header->biHeight);
+}
+
+// Channel masks are read as the bitmap file reader reads them: blue, green, red, and opaque without an alpha
+// mask.
+TEST_F(ModuleResourcesCrafted, BitmapWithChannelMasksBecomesPlain) {
+    ListGuard formats;
+    CImageIoResult result;
+    const CImageSource source = Source(path_, IMAGE_KIND_BITMAP, 308);
+    ASSERT_TRUE(LoadImageResource(&source, &formats.list, &result)) << result.m_message;
+    ASSERT_EQ(1u, formats.list.size());
+    const CImageFormat& f = *formats.list[0];
+    EXPECT_EQ(1, f.m_width);
+    EXPECT_EQ(1, f.m_height);
+    EXPECT_EQ(32, f.m_bitCount);
+    EXPECT_EQ(static_cast<DWORD>(BI_RGB), f.m_header->biCompression);
+    const uint8_t bgra[] = {0x33, 0x22, 0x11, 0xFF};
+    EXPECT_EQ(0, std::memcmp(f.m_colorBits, bgra, 4));
+}
+
+// A module file cut short inside its last resource: the directory still names every byte of the bitmap, but
+// most of them are not in the file. Either the module does not open (1) or the bitmap is refused (8).
+TEST(ModuleResources, ModuleCutShortInsideAResource) {
+    const std::string path = TestTempPath("cut.dll");
+    const Bytes big = Dib(256, 256, 24, false);
+    ASSERT_TRUE(MakeModule(path, {{kBitmap, 300, nullptr, big}}));
+    Bytes file = ReadBytes(path);
+    ASSERT_GT(file.size(), big.size());
+    file.resize(file.size() - big.size() / 2);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        ASSERT_TRUE(out.good());
+    }
+    ListGuard formats;
+    CImageIoResult result;
+    const CImageSource source = Source(path, IMAGE_KIND_BITMAP, 300);
+    EXPECT_FALSE(LoadImageResource(&source, &formats.list, &result));
+    EXPECT_TRUE(result.m_code == IMAGE_IO_MEMORY || result.m_code == IMAGE_IO_CORRUPTED) << result.m_code;
+    EXPECT_TRUE(formats.list.empty());
 }
 
 TEST(ModuleResources, ArgumentsAndMissingModules) {
