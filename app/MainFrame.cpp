@@ -90,6 +90,9 @@ int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
     SetStatusBar(&m_statusBar);
     SetMessageText(IDS_IDLE_MESSAGE);
 
+    if (!CreateToolBoxes())
+        return -1;
+
     m_toolbarVisible = 1;
     m_statusBarVisible = 1;
     RecalcLayout();
@@ -104,8 +107,6 @@ bool CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
         return DispatchCommand(this, ui, &CMainFrame::OnViewStatusBar, &CMainFrame::OnUpdateViewStatusBar);
     case ID_LAST_FILTER:
         return DispatchCommand(this, ui, &CMainFrame::OnLastFilter, &CMainFrame::OnUpdateLastFilter);
-    case ID_PALETTE_OPTIONS:
-        return DispatchCommand(this, ui, &CMainFrame::OnPaletteOptions);
     case ID_CAPTURE_SCREEN:
         return DispatchCommand(this, ui, &CMainFrame::OnCaptureScreen);
     case ID_CAPTURE_WINDOW:
@@ -120,6 +121,8 @@ bool CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
         OnUpdateGrid(ui);
         return true;
     default:
+        if (OnToolBoxCmdMsg(id, ui))
+            return true;
         return CMDIFrameWnd::OnCmdMsg(id, ui);
     }
 }
@@ -156,11 +159,6 @@ void CMainFrame::OnLastFilter() {
     state.m_id = command;
     if (child->OnCmdMsg(command, &state) && state.m_enabled)
         child->OnCmdMsg(command, nullptr);
-}
-
-void CMainFrame::OnPaletteOptions() {
-    if (CEditorApp* app = GetEditorApp())
-        app->RunOptionsDialog(1);
 }
 
 void CMainFrame::OnUpdateLastFilter(CCmdUI* ui) {
@@ -264,15 +262,8 @@ std::string CMainFrame::GetSwatchFilePath() {
     return m_swatchFile;
 }
 
-COLORREF CMainFrame::GetBackgroundColor() const {
-    return RGB(255, 255, 255);
-}
-
-int CMainFrame::SyncDrawTools() {
-    return 0;
-}
-
 bool CMainFrame::OnNotify(NMHDR* header, LRESULT* result) {
+    OnToolBoxNotify(header);
     if (header->code == static_cast<UINT>(TBN_DROPDOWN)) {
         ShowNewMenu(reinterpret_cast<const NMTOOLBARA*>(header));
         *result = TBDDRET_DEFAULT;
@@ -314,6 +305,8 @@ void CMainFrame::OnDropFiles(HDROP drop) {
 }
 
 void CMainFrame::OnClose() {
+    // The boxes' layout and the swatches are kept even when a child stays open.
+    SaveToolBoxesOnClose();
     CEditorApp* app = GetEditorApp();
     // A child that stays open (its image was not given up) keeps the main frame open too.
     if (app && !app->CloseAllFrames())

@@ -6,6 +6,7 @@
 #include "app/CaptureFunctions.h"
 #include "app/FormatToolBar.h"
 #include "app/MainStatusBar.h"
+#include "app/ToolBoxBar.h"
 #include "framework/ControlBars.h"
 #include "framework/FrameWnd.h"
 
@@ -13,6 +14,9 @@
 #include <shellapi.h>
 
 #include <string>
+
+class CControlItem;
+class CToolWindowState;
 
 class CMainFrame : public CMDIFrameWnd {
 public:
@@ -47,13 +51,35 @@ public:
     int GetLastFilter() const { return m_lastFilter; }
     // Runs the remembered filter's command in the active child frame.
     void OnLastFilter();
-    // The Options dialog on its Palette page.
-    void OnPaletteOptions();
     std::string GetSwatchFilePath();
     // Colour of the colour box's background swatch; white while there is no colour box.
     COLORREF GetBackgroundColor() const;
-    // Puts a drawing-tools control that shows a momentary tool back; 0 when nothing changed.
+    // Colour of the colour box's screen-colour swatch; white while there is no colour box.
+    COLORREF GetScreenColor() const;
+    // Puts a drawing-tools control that shows a momentary tool back to its last drawing tool and tells the
+    // image frames; 0 when nothing changed.
     int SyncDrawTools();
+
+    // The tool boxes: their bars, their layout kept between runs and the colour box's commands.
+    CToolBoxBar& GetDrawToolsBox() { return m_drawToolsBox; }
+    CToolBoxBar& GetColorBox() { return m_colorBox; }
+    void SaveBoxLayout();
+    void RestoreBoxLayout();
+    // Fills the record of a box that has a window; otherwise the record keeps its defaults.
+    static void CaptureBoxState(CToolBoxBar& box, CToolWindowState& state);
+    void OnToggleDrawToolsBox();
+    void OnToggleColorBox();
+    void OnLoadPalette();
+    void OnSavePalette();
+    void OnRestoreDefaultPalette();
+    // The Options dialog on its Palette page; the colour box takes the options after OK.
+    void OnPaletteOptions();
+    void OnNewSwatch();
+    void OnDeleteSwatch();
+    void OnCmdModifyActiveColor();
+    // The colour dialog for a swatch of the colour box; true when the swatch took a new colour.
+    bool OnModifyActiveColor(HWND swatch);
+    const std::string& GetLastPaletteFile() const { return m_lastPaletteFile; }
 
     void OnViewToolbar();
     void OnViewStatusBar();
@@ -81,6 +107,27 @@ private:
     void OnDropFiles(HDROP drop);
     void ShowNewMenu(const NMTOOLBARA* info);
     void RepaintStatusPanes();
+
+    // Where a change in a tool box goes.
+    enum class BoxChangeScope { ActiveChild, ActiveImageFrame, EveryImageFrame };
+    bool CreateToolBoxes();
+    bool CreateToolBoxBar(CToolBoxBar& box, UINT resourceId, const char* text);
+    // The control of a description placed over the box's middle button; null when it cannot be made.
+    HWND PlaceBoxControl(CToolBoxBar& box, CControlItem* item);
+    void CreateDrawToolsControl();
+    void CreateColorBoxControl();
+    void SaveToolBoxesOnClose();
+    bool OnToolBoxCmdMsg(UINT id, CCmdUI* ui);
+    void OnUpdateDrawToolsBox(CCmdUI* ui);
+    void OnUpdateColorBox(CCmdUI* ui);
+    void OnUpdateColorBoxCommand(CCmdUI* ui);
+    void RunColorBoxCommand(UINT id);
+    void OnToolBoxNotify(NMHDR* header);
+    bool IsMomentaryTool(int tool) const;
+    // The active child frame when it is an image frame.
+    CMDIChildWnd* ActiveImageFrame() const;
+    // Hands a tool or colour change of a box on to the image frames of the scope.
+    void PassBoxChangeToImageFrames(NMHDR* header, BoxChangeScope scope);
     // Opens the captured bitmap, comes back to the front and deletes the bitmap.
     void EndCapture(HBITMAP bitmap);
 
@@ -89,7 +136,10 @@ private:
     CReBar m_reBar;
     BYTE m_toolbarVisible = 0;
     BYTE m_statusBarVisible = 0;
+    CToolBoxBar m_drawToolsBox;
+    CToolBoxBar m_colorBox;
     int m_lastFilter = 0;
+    std::string m_lastPaletteFile;
     std::string m_swatchFile;
 };
 

@@ -5,7 +5,15 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
+
+const char kDockBarClass[] = "LumadrelDockBar";
+const char kMiniFrameClass[] = "LumadrelMiniFrame";
+// How near a frame's left or right edge a dragged gripper must end to dock there.
+constexpr int kDockZone = 48;
 
 // The toolbar resource type of the shell: WORD version 1, width, height, count, then the command ids.
 constexpr WORD kToolbarResourceType = 241;
@@ -50,6 +58,136 @@ int CControlBar::CalcHeight(int) {
 }
 
 void CControlBar::OnUpdateCmdUI(CFrameWnd*) {}
+
+SIZE CControlBar::CalcFixedSize() {
+    RECT rect = {};
+    if (m_hWnd)
+        GetWindowRect(m_hWnd, &rect);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+bool CDockBar::Create(CFrameWnd* frame, DWORD side) {
+    if (!frame || !frame->m_hWnd)
+        return false;
+    m_side = side;
+    m_dockFrame = frame;
+    const char* cls = RegisterClassOnce(kDockBarClass, 0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
+    const UINT id = side == kBarAlignLeft ? kDockBarLeftId : kDockBarRightId;
+    return CWnd::Create(0, cls, nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, frame->m_hWnd,
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+}
+
+void CDockBar::Dock(CControlBar* bar, int top) {
+    if (!bar)
+        return;
+    Remove(bar);
+    if (top < 0) {
+        // Below every bar there now.
+        top = 0;
+        for (const Entry& entry : m_entries) {
+            if (!entry.bar->m_hWnd)
+                continue;
+            RECT rect = {};
+            GetWindowRect(entry.bar->m_hWnd, &rect);
+            MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+            top = std::max(top, static_cast<int>(rect.bottom));
+        }
+    }
+    m_entries.push_back({bar, top});
+    std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) { return a.top < b.top; });
+    bar->m_dockBar = this;
+}
+
+void CDockBar::Remove(CControlBar* bar) {
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->bar == bar) {
+            m_entries.erase(it);
+            break;
+        }
+    }
+    if (bar && bar->m_dockBar == this)
+        bar->m_dockBar = nullptr;
+}
+
+bool CDockBar::Holds(const CControlBar* bar) const {
+    return std::any_of(m_entries.begin(), m_entries.end(), [bar](const Entry& e) { return e.bar == bar; });
+}
+
+int CDockBar::CalcWidth() {
+    int width = 0;
+    for (const Entry& entry : m_entries) {
+        if (entry.bar->IsVisible())
+            width = std::max(width, static_cast<int>(entry.bar->CalcFixedSize().cx));
+    }
+    return width;
+}
+
+void CDockBar::LayoutBars() {
+    int bottom = 0;
+    for (const Entry& entry : m_entries) {
+        if (!entry.bar->IsVisible())
+            continue;
+        const SIZE size = entry.bar->CalcFixedSize();
+        const int top = std::max(entry.top, bottom);
+        SetWindowPos(entry.bar->m_hWnd, nullptr, 0, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        bottom = top + size.cy;
+    }
+}
+
+bool CMiniDockFrameWnd::Create(CFrameWnd* frame, CControlBar* bar, POINT at) {
+    if (!frame || !frame->m_hWnd || !bar || !bar->m_hWnd)
+        return false;
+    m_frame = frame;
+    m_bar = bar;
+    char title[128] = {};
+    GetWindowTextA(bar->m_hWnd, title, sizeof(title));
+    const char* cls =
+        RegisterClassOnce(kMiniFrameClass, CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
+    return CWnd::Create(WS_EX_TOOLWINDOW, cls, title, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, at.x, at.y,
+                        100, 100, frame->m_hWnd, nullptr);
+}
+
+void CMiniDockFrameWnd::FitBar() {
+    if (!m_hWnd || !m_bar || !m_bar->m_hWnd)
+        return;
+    const SIZE size = m_bar->CalcFixedSize();
+    RECT outer = {0, 0, size.cx, size.cy};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_EXSTYLE)));
+    SetWindowPos(m_hWnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_bar->m_hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        if (m_frame && m_bar)
+            m_frame->ShowControlBar(m_bar, false);
+        return 0;
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTCAPTION && m_frame && m_bar) {
+            m_frame->DockControlBar(m_bar, m_bar->m_lastDockSide);
+            return 0;
+        }
+        break;
+    case WM_NOTIFY:
+    case WM_COMMAND:
+        // What the bar does not handle goes to the frame, as from a docked bar.
+        if (m_frame && m_frame->m_hWnd)
+            return SendMessageA(m_frame->m_hWnd, message, wParam, lParam);
+        break;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CMiniDockFrameWnd::PostNcDestroy() {
+    if (m_bar && m_bar->m_miniFrame == this)
+        m_bar->m_miniFrame = nullptr;
+    delete this;
+}
 
 CToolBar::~CToolBar() {
     if (m_bitmap)
@@ -139,6 +277,160 @@ SIZE CToolBar::GetMaxSize() const {
 
 int CToolBar::CalcHeight(int) {
     return GetMaxSize().cy;
+}
+
+bool CToolBar::SetButtonToSeparator(UINT id, int width) {
+    const int index = CommandToIndex(id);
+    if (index < 0)
+        return false;
+    TBBUTTON button = {};
+    button.iBitmap = width > 0 ? width : 0;
+    button.idCommand = static_cast<int>(id);
+    button.fsStyle = BTNS_SEP;
+    SendMessageA(m_hWnd, TB_DELETEBUTTON, index, 0);
+    return SendMessageA(m_hWnd, TB_INSERTBUTTONA, index, reinterpret_cast<LPARAM>(&button)) != 0;
+}
+
+SIZE CToolBar::CalcFixedSize() {
+    SIZE size = GetMaxSize();
+    if (!m_hWnd)
+        return size;
+    // The buttons fill the client area; the frame around it (the gripper of a docked bar) comes on top.
+    RECT window = {}, client = {};
+    GetWindowRect(m_hWnd, &window);
+    GetClientRect(m_hWnd, &client);
+    size.cx += (window.right - window.left) - client.right;
+    size.cy += (window.bottom - window.top) - client.bottom;
+    return size;
+}
+
+bool CToolBar::EnableDocking(DWORD sides) {
+    if (!m_hWnd)
+        return false;
+    if (!FromHandle(m_hWnd) && !SubclassControl(m_hWnd))
+        return false;
+    m_dockSides = sides & (kBarAlignLeft | kBarAlignRight);
+    if (!m_dockFrame) {
+        if (auto* frame = dynamic_cast<CFrameWnd*>(FromHandle(GetParent(m_hWnd))))
+            m_dockFrame = frame;
+    }
+    return true;
+}
+
+void CToolBar::DrawGripper() {
+    const HDC dc = GetWindowDC(m_hWnd);
+    if (!dc)
+        return;
+    RECT window = {};
+    GetWindowRect(m_hWnd, &window);
+    RECT strip = {0, 0, window.right - window.left, kGripperSize};
+    FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+    // Two raised lines across the strip, as on the system's own bars.
+    for (int y : {1, 4}) {
+        RECT line = {2, y, strip.right - 2, y + 3};
+        DrawEdge(dc, &line, BDR_RAISEDINNER, BF_RECT);
+    }
+    ReleaseDC(m_hWnd, dc);
+}
+
+void CToolBar::DropAt(POINT screen) {
+    CFrameWnd* frame = m_dockFrame;
+    if (!frame || !frame->m_hWnd)
+        return;
+    RECT client = {};
+    GetClientRect(frame->m_hWnd, &client);
+    MapWindowPoints(frame->m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    RECT own = {};
+    GetWindowRect(m_hWnd, &own);
+    const bool inside = PtInRect(&client, screen) != FALSE;
+    DWORD side = 0;
+    if (inside && screen.x < client.left + kDockZone && (m_dockSides & kBarAlignLeft))
+        side = kBarAlignLeft;
+    else if (inside && screen.x >= client.right - kDockZone && (m_dockSides & kBarAlignRight))
+        side = kBarAlignRight;
+    if (side) {
+        RECT at = {own.left, screen.y, own.right, screen.y + (own.bottom - own.top)};
+        frame->DockControlBar(this, side, &at);
+    } else {
+        frame->FloatControlBar(this, {screen.x - (m_dragStart.x - own.left), screen.y});
+    }
+}
+
+LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCCALCSIZE: {
+        const LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
+        if (m_dockBar) {
+            auto* rect = reinterpret_cast<RECT*>(lParam);
+            rect->top = std::min(rect->top + kGripperSize, rect->bottom);
+        }
+        return result;
+    }
+    case WM_NCPAINT: {
+        const LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
+        if (m_dockBar)
+            DrawGripper();
+        return result;
+    }
+    case WM_NCHITTEST: {
+        POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        RECT window = {};
+        GetWindowRect(m_hWnd, &window);
+        if (m_dockBar && at.y >= window.top && at.y < window.top + kGripperSize && at.x >= window.left &&
+            at.x < window.right)
+            return HTCAPTION;
+        break;
+    }
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTCAPTION && m_dockBar) {
+            const DWORD now = GetMessageTime();
+            if (message == WM_NCLBUTTONDBLCLK || now - m_lastGripClick <= GetDoubleClickTime()) {
+                // A double click floats the bar where it stands.
+                m_lastGripClick = 0;
+                RECT window = {};
+                GetWindowRect(m_hWnd, &window);
+                if (m_dockFrame)
+                    m_dockFrame->FloatControlBar(this, {window.left, window.top});
+                return 0;
+            }
+            m_lastGripClick = now;
+            m_dragging = true;
+            m_dragStart = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            SetCapture(m_hWnd);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (m_dragging) {
+            m_dragging = false;
+            POINT at = {};
+            GetCursorPos(&at);
+            if (message == WM_LBUTTONUP)
+                ReleaseCapture();
+            const int dx = at.x - m_dragStart.x, dy = at.y - m_dragStart.y;
+            if (message == WM_LBUTTONUP &&
+                (std::abs(dx) > GetSystemMetrics(SM_CXDRAG) || std::abs(dy) > GetSystemMetrics(SM_CYDRAG)))
+                DropAt(at);
+            return 0;
+        }
+        break;
+    case WM_MOUSEMOVE:
+        if (m_dragging)
+            return 0;
+        break;
+    case WM_NOTIFY: {
+        // The controls placed on the bar report to the frame, as the bar's own buttons do.
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && m_dockFrame && m_dockFrame->m_hWnd && IsChild(m_hWnd, header->hwndFrom))
+            return SendMessageA(m_dockFrame->m_hWnd, WM_NOTIFY, wParam, lParam);
+        break;
+    }
+    default:
+        break;
+    }
+    return CControlBar::WindowProc(message, wParam, lParam);
 }
 
 void CToolBar::OnUpdateCmdUI(CFrameWnd* target) {

@@ -7,6 +7,18 @@
 #include <vector>
 
 class CFrameWnd;
+class CDockBar;
+class CMiniDockFrameWnd;
+
+// Sides of a frame a bar docks on; the values are those the tool-box layout stores.
+constexpr DWORD kBarAlignLeft = 0x1000;
+constexpr DWORD kBarAlignTop = 0x2000;
+constexpr DWORD kBarAlignRight = 0x4000;
+constexpr DWORD kBarAlignBottom = 0x8000;
+constexpr DWORD kBarAlignAny = kBarAlignLeft | kBarAlignTop | kBarAlignRight | kBarAlignBottom;
+// Ids of the frame's dock bars.
+constexpr UINT kDockBarLeftId = 0xE81C;
+constexpr UINT kDockBarRightId = 0xE81D;
 
 // A bar that a frame places along an edge. The bar is a view of its control window; the frame's window
 // destroys the control with itself.
@@ -15,7 +27,61 @@ public:
     bool IsVisible() const;
     // Height of the bar at the given width; the frame places it with this height.
     virtual int CalcHeight(int width);
+    // Size of the whole window of a bar that stands in a dock bar or floats: its current size by default.
+    virtual SIZE CalcFixedSize();
     virtual void OnUpdateCmdUI(CFrameWnd* target);
+
+    bool IsFloating() const { return m_miniFrame != nullptr; }
+    bool IsDocked() const { return m_dockBar != nullptr; }
+
+    DWORD m_dockSides = 0;                    // where the bar may dock; 0: it stays where the frame puts it
+    DWORD m_lastDockSide = kBarAlignRight;    // where a floating bar goes back to
+    CDockBar* m_dockBar = nullptr;            // the dock bar holding it, or null
+    CMiniDockFrameWnd* m_miniFrame = nullptr; // its floating window, or null
+    CFrameWnd* m_dockFrame = nullptr;         // the frame that docks it
+};
+
+// A column along the left or right edge of a frame that holds docked bars one below the other.
+class CDockBar : public CControlBar {
+public:
+    bool Create(CFrameWnd* frame, DWORD side);
+    // Takes the bar at the wanted top (client coordinates); a negative top puts it below the others.
+    void Dock(CControlBar* bar, int top);
+    void Remove(CControlBar* bar);
+    bool Holds(const CControlBar* bar) const;
+    // Width of the widest visible bar; 0 when none is shown.
+    int CalcWidth();
+    // Places the bars from the top: each at its wanted top, but below the one before it.
+    void LayoutBars();
+    DWORD GetSide() const { return m_side; }
+
+private:
+    struct Entry {
+        CControlBar* bar;
+        int top;
+    };
+    std::vector<Entry> m_entries;
+    DWORD m_side = kBarAlignRight;
+};
+
+// The small captioned window of a floating bar. Closing it hides the bar; a double click on its caption
+// docks the bar again.
+class CMiniDockFrameWnd : public CWnd {
+public:
+    bool Create(CFrameWnd* frame, CControlBar* bar, POINT at);
+    // Sizes the window around the bar.
+    void FitBar();
+    CControlBar* GetBar() const { return m_bar; }
+    // Lets go of the bar before the window goes.
+    void ReleaseBar() { m_bar = nullptr; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override;
+
+private:
+    CFrameWnd* m_frame = nullptr;
+    CControlBar* m_bar = nullptr;
 };
 
 class CToolBar : public CControlBar {
@@ -33,11 +99,30 @@ public:
     // Index of the button with the command, or -1.
     int CommandToIndex(UINT id) const;
     SIZE GetMaxSize() const;
+    // Turns the button of the command into a separator of the width that keeps the command id.
+    bool SetButtonToSeparator(UINT id, int width);
     int CalcHeight(int width) override;
+    SIZE CalcFixedSize() override;
     void OnUpdateCmdUI(CFrameWnd* target) override;
+    // Makes the bar dockable on the sides: it gets a gripper while docked, to drag it to a side or out
+    // into a floating window (a double click floats it), and passes its children's notifications to the
+    // frame.
+    bool EnableDocking(DWORD sides);
+    // Height of the gripper strip at the top of a docked bar.
+    static constexpr int kGripperSize = 8;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void DrawGripper();
+    // Docks or floats the bar where a drag of its gripper ended (screen point).
+    void DropAt(POINT screen);
+
     HBITMAP m_bitmap = nullptr;
+    bool m_dragging = false;
+    POINT m_dragStart = {};
+    DWORD m_lastGripClick = 0;
 };
 
 class CReBar : public CControlBar {

@@ -137,7 +137,97 @@ void CFrameWnd::ShowControlBar(CControlBar* bar, bool show) {
     if (!bar || !bar->m_hWnd)
         return;
     ShowWindow(bar->m_hWnd, show ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (bar->m_miniFrame && bar->m_miniFrame->m_hWnd)
+        ShowWindow(bar->m_miniFrame->m_hWnd, show ? SW_SHOWNOACTIVATE : SW_HIDE);
     RecalcLayout();
+}
+
+bool CFrameWnd::EnableDocking(DWORD sides) {
+    if (!m_hWnd)
+        return false;
+    if ((sides & kBarAlignLeft) && !m_leftDockBar) {
+        auto bar = std::make_unique<CDockBar>();
+        if (!bar->Create(this, kBarAlignLeft))
+            return false;
+        m_leftDockBar = std::move(bar);
+    }
+    if ((sides & kBarAlignRight) && !m_rightDockBar) {
+        auto bar = std::make_unique<CDockBar>();
+        if (!bar->Create(this, kBarAlignRight))
+            return false;
+        m_rightDockBar = std::move(bar);
+    }
+    return true;
+}
+
+CDockBar* CFrameWnd::GetDockBar(DWORD side) const {
+    if (side == kBarAlignLeft)
+        return m_leftDockBar.get();
+    if (side == kBarAlignRight)
+        return m_rightDockBar.get();
+    return nullptr;
+}
+
+bool CFrameWnd::DockControlBar(CControlBar* bar, DWORD side, const RECT* screenRect) {
+    CDockBar* dock = GetDockBar(side);
+    if (!bar || !bar->m_hWnd || !dock || !dock->m_hWnd || !(bar->m_dockSides & side))
+        return false;
+    int top = -1;
+    if (screenRect) {
+        POINT corner = {screenRect->left, screenRect->top};
+        ScreenToClient(dock->m_hWnd, &corner);
+        top = corner.y < 0 ? 0 : corner.y;
+    }
+    if (bar->m_dockBar && bar->m_dockBar != dock)
+        bar->m_dockBar->Remove(bar);
+    CMiniDockFrameWnd* floating = bar->m_miniFrame;
+    bar->m_miniFrame = nullptr;
+    bar->m_dockFrame = this;
+    const bool shown = (GetWindowLongA(bar->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+    SetParent(bar->m_hWnd, dock->m_hWnd);
+    dock->Dock(bar, top);
+    bar->m_lastDockSide = side;
+    if (floating) {
+        floating->ReleaseBar();
+        floating->DestroyWindow();
+    }
+    // The gripper comes back with the docked bar's frame.
+    SetWindowPos(bar->m_hWnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (shown)
+        ShowWindow(bar->m_hWnd, SW_SHOWNOACTIVATE);
+    RecalcLayout();
+    return true;
+}
+
+bool CFrameWnd::FloatControlBar(CControlBar* bar, POINT screen, DWORD) {
+    if (!bar || !bar->m_hWnd || !m_hWnd)
+        return false;
+    bar->m_dockFrame = this;
+    if (bar->m_miniFrame && bar->m_miniFrame->m_hWnd) {
+        SetWindowPos(bar->m_miniFrame->m_hWnd, nullptr, screen.x, screen.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return true;
+    }
+    const bool shown = (GetWindowLongA(bar->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+    auto* floating = new CMiniDockFrameWnd;
+    if (!floating->Create(this, bar, screen)) {
+        delete floating;
+        return false;
+    }
+    if (bar->m_dockBar) {
+        bar->m_lastDockSide = bar->m_dockBar->GetSide();
+        bar->m_dockBar->Remove(bar);
+    }
+    bar->m_miniFrame = floating;
+    SetParent(bar->m_hWnd, floating->m_hWnd);
+    // No gripper in the floating window: its caption takes that part.
+    SetWindowPos(bar->m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE | SWP_FRAMECHANGED);
+    floating->FitBar();
+    if (shown)
+        ShowWindow(floating->m_hWnd, SW_SHOWNOACTIVATE);
+    RecalcLayout();
+    return true;
 }
 
 void CFrameWnd::RecalcLayout() {
@@ -161,6 +251,26 @@ void CFrameWnd::RecalcLayout() {
     }
     if (client.bottom < client.top)
         client.bottom = client.top;
+    // The dock bars take their columns of what the top and bottom bars left.
+    for (CDockBar* dock : {m_leftDockBar.get(), m_rightDockBar.get()}) {
+        if (!dock || !dock->m_hWnd)
+            continue;
+        int dockWidth = dock->CalcWidth();
+        if (dockWidth > client.right - client.left)
+            dockWidth = client.right - client.left;
+        if (dockWidth <= 0) {
+            ShowWindow(dock->m_hWnd, SW_HIDE);
+            continue;
+        }
+        const int x = dock == m_leftDockBar.get() ? client.left : client.right - dockWidth;
+        MoveWindow(dock->m_hWnd, x, client.top, dockWidth, client.bottom - client.top, TRUE);
+        ShowWindow(dock->m_hWnd, SW_SHOWNOACTIVATE);
+        dock->LayoutBars();
+        if (dock == m_leftDockBar.get())
+            client.left += dockWidth;
+        else
+            client.right -= dockWidth;
+    }
     PlaceContents(client);
 }
 

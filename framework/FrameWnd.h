@@ -3,12 +3,15 @@
 // with its client window, and the child frames inside it.
 #pragma once
 
+#include "framework/ControlBars.h"
 #include "framework/Wnd.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CControlBar;
+class CDockBar;
 class CMDIChildWnd;
 
 class CFrameWnd : public CWnd {
@@ -27,7 +30,18 @@ public:
     // Bars are placed in the order they are added; the frame does not own them.
     void AddControlBar(CControlBar* bar, bool top);
     virtual void RecalcLayout();
+    // Shows or hides a bar, docked or floating, and places the bars again.
     void ShowControlBar(CControlBar* bar, bool show);
+
+    // Makes dock bars along the left and right edges (the sides named by kBarAlignLeft / kBarAlignRight).
+    bool EnableDocking(DWORD sides);
+    // Docks a bar (out of its floating window or dock bar) on the left or right dock bar; with a screen
+    // rectangle, at its top, otherwise below the bars there. False without such a dock bar.
+    bool DockControlBar(CControlBar* bar, DWORD side, const RECT* screenRect = nullptr);
+    // Puts a bar in a floating window whose top-left corner is the screen point.
+    bool FloatControlBar(CControlBar* bar, POINT screen, DWORD align = kBarAlignRight);
+    // The dock bar of kBarAlignLeft or kBarAlignRight; null when docking is not enabled there.
+    CDockBar* GetDockBar(DWORD side) const;
     // The message pane text of the frame's status bar.
     void SetMessageText(const char* text);
     void SetMessageText(UINT id);
@@ -58,6 +72,8 @@ protected:
     virtual void PlaceContents(const RECT& rect);
 
     std::vector<std::pair<CControlBar*, bool>> m_bars; // bar, at the top
+    std::unique_ptr<CDockBar> m_leftDockBar;
+    std::unique_ptr<CDockBar> m_rightDockBar;
     CControlBar* m_statusBar = nullptr;
     HICON m_icon = nullptr;
     HICON m_smallIcon = nullptr;

@@ -16,8 +16,25 @@ bool CCmdTarget::OnCmdMsg(UINT, CCmdUI*) {
 
 CWnd::~CWnd() {
     // A window that outlives its object must not reach it any more.
-    if (m_hWnd && IsWindow(m_hWnd) && GetPropA(m_hWnd, kObjectProperty) == this)
+    if (m_hWnd && IsWindow(m_hWnd) && GetPropA(m_hWnd, kObjectProperty) == this) {
         RemovePropA(m_hWnd, kObjectProperty);
+        if (m_superProc)
+            SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_superProc));
+    }
+}
+
+bool CWnd::SubclassControl(HWND hwnd) {
+    // The object may already name the window it made of a system class.
+    if ((m_hWnd && m_hWnd != hwnd) || !hwnd || !IsWindow(hwnd) || FromHandle(hwnd))
+        return false;
+    const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
+    if (!previous)
+        return false;
+    m_hWnd = hwnd;
+    m_superProc = previous;
+    SetPropA(hwnd, kObjectProperty, this);
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Trampoline));
+    return true;
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
@@ -70,6 +87,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_superProc)
+        return CallWindowProcA(m_superProc, m_hWnd, message, wParam, lParam);
     return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
 }
 
@@ -92,6 +111,7 @@ LRESULT CALLBACK CWnd::Trampoline(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     if (message == WM_NCDESTROY) {
         RemovePropA(hwnd, kObjectProperty);
         wnd->m_hWnd = nullptr;
+        wnd->m_superProc = nullptr;
         wnd->PostNcDestroy();
     }
     return result;

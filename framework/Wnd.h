@@ -40,6 +40,9 @@ public:
 
     bool Create(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int cx,
                 int cy, HWND parent, HMENU menuOrId);
+    // Ties a window of another procedure (a system control) to this object: its messages pass WindowProc
+    // first and reach their own procedure through DefWindowProc. False when either is tied to another already.
+    bool SubclassControl(HWND hwnd);
     void DestroyWindow();
 
     // Keyboard and mouse messages pass here, innermost window first, before they are dispatched.
@@ -54,6 +57,7 @@ protected:
 
 private:
     static LRESULT CALLBACK Trampoline(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    WNDPROC m_superProc = nullptr; // the own procedure of a subclassed window
 };
 
 // The update state of one command in a menu or on a toolbar.

@@ -71,6 +71,12 @@
 #define ID_PALETTE_OPTIONS 32872
 #define ID_TOGGLE_DRAW_TOOLS 32878
 #define ID_TOGGLE_COLOR_BOX 32879
+// The tool boxes' bars: a thin button on each side of the place of the box's control.
+#define IDR_DRAWTOOLS_BOX 295
+#define IDR_COLOR_BOX 297
+#define ID_BOX_SPACER_LEFT 32873
+#define ID_BOX_SPACER_RIGHT 32875
+#define ID_BOX_CONTROL_PLACE 32877
 #define ID_PASTE_WITH_OPTIONS 32880
 
 // Toolbar places that other controls take.

@@ -576,7 +576,14 @@ def panels():
     write_cur('panels/292.cur', (0, 13), DROPPER)
 
 
+def toolbox_bars():
+    """The tool boxes' bar pictures: three plain 2-pixel buttons as tall as the box's control."""
+    for name, height in (('toolbox295.bmp', 207), ('toolbox297.bmp', 312)):
+        write_bmp8(name, 6, height, [[BG] * 6 for _ in range(height)])
+
+
 if __name__ == '__main__':
     toolbar()
+    toolbox_bars()
     write_ico('Lumadrel.ico', [16, 32, 48])
     panels()

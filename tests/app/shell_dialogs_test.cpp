@@ -365,12 +365,12 @@ TEST_F(ShellDialogsTest, PalettePageStoresTheChosenApplyType) {
 }
 
 TEST_F(ShellDialogsTest, OptionsCommandsOpenTheirPages) {
-    CMainFrame frame; // no window needed: the command goes straight to the application
+    // The main frame's Palette Options needs its colour box: the tool-box tests run it.
     const struct {
         CCmdTarget* target;
         UINT command;
         int shownControl;
-    } cases[] = {{&m_app, ID_OPTIONS, IDC_OPT_CREATE_NEW}, {&frame, ID_PALETTE_OPTIONS, IDC_OPT_PAL_DITHER}};
+    } cases[] = {{&m_app, ID_OPTIONS, IDC_OPT_CREATE_NEW}};
     for (const auto& c : cases) {
         bool shown = false;
         ModalDriver driver({[&](HWND dialog) {

@@ -1,0 +1,289 @@
+// test-screen: x24
+// The main frame's tool boxes: made with their controls and captions, shown and hidden from the View menu,
+// their layout kept in the registry between runs, and the colour box's swatches kept in the swatch file.
+#include "app/SettingsRecords.h"
+#include "app/SettingsStore.h"
+#include "controls/XDrawToolsControl.h"
+#include "controls/XPickBrushControl.h"
+#include "image/PaletteFile.h"
+
+#include "tests/app/MainFrameFixture.h"
+#include "tests/app/ModalDriver.h"
+#include "tests/app/ProductKeyGuard.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+std::string WindowText(HWND window) {
+    char text[128] = {};
+    GetWindowTextA(window, text, sizeof(text));
+    return text;
+}
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof(name));
+    return name;
+}
+
+class ToolBoxesTest : public MainFrameFixture {
+  protected:
+    void SetUp() override {
+        ProductKeyGuard::Clean();
+        DeleteFileA(SwatchFile().c_str());
+        MainFrameFixture::SetUp();
+    }
+    void TearDown() override {
+        MainFrameFixture::TearDown();
+        DeleteFileA(SwatchFile().c_str());
+        ProductKeyGuard::Clean();
+    }
+    static std::string SwatchFile() { return CEditorApp::GetModuleFolder() + "\\DefClrSwatches.pal"; }
+
+    void Close() {
+        SendMessageA(m_frame->m_hWnd, WM_CLOSE, 0, 0);
+        Pump();
+    }
+    // A fresh frame, as at the next start of the program.
+    void Restart() {
+        if (m_app->m_pMainWnd)
+            m_app->m_pMainWnd->DestroyWindow();
+        Pump();
+        m_app.reset();
+        MainFrameFixture::SetUp();
+    }
+    // The check the View menu's update gives the command.
+    int CheckOf(UINT id) {
+        int check = -1;
+        EXPECT_TRUE(m_frame->QueryCommand(id, &check));
+        return check;
+    }
+    RECT ScreenRect(HWND window) {
+        RECT rect = {};
+        GetWindowRect(window, &rect);
+        return rect;
+    }
+};
+
+TEST_F(ToolBoxesTest, BoxesComeUpDockedRightWithTheirControlsAndCaptions) {
+    CToolBoxBar& tools = m_frame->GetDrawToolsBox();
+    CToolBoxBar& colors = m_frame->GetColorBox();
+    ASSERT_TRUE(tools.m_hWnd && colors.m_hWnd);
+    EXPECT_EQ("Drawing Tools", WindowText(tools.m_hWnd));
+    EXPECT_EQ("Color", WindowText(colors.m_hWnd));
+    EXPECT_TRUE(HasVisibleStyle(tools.m_hWnd));
+    EXPECT_TRUE(HasVisibleStyle(colors.m_hWnd));
+
+    ASSERT_NE(nullptr, m_frame->m_drawToolsWnd);
+    ASSERT_NE(nullptr, m_frame->m_colorBoxWnd);
+    EXPECT_EQ("XDrawToolsControl", ClassOf(m_frame->m_drawToolsWnd));
+    EXPECT_EQ("XPickBrushControl", ClassOf(m_frame->m_colorBoxWnd));
+    EXPECT_EQ(tools.m_hWnd, GetParent(m_frame->m_drawToolsWnd));
+    EXPECT_EQ(colors.m_hWnd, GetParent(m_frame->m_colorBoxWnd));
+    EXPECT_EQ(m_frame->m_drawToolsWnd, m_app->GetDrawToolsWnd());
+    EXPECT_EQ(m_frame->m_colorBoxWnd, m_app->GetColorBoxWnd());
+
+    // Without a stored layout both sit on the right, Color below Drawing Tools, and the client window
+    // ends where they begin.
+    ASSERT_TRUE(tools.IsDocked() && colors.IsDocked());
+    EXPECT_EQ(kBarAlignRight, tools.m_dockBar->GetSide());
+    EXPECT_EQ(kBarAlignRight, colors.m_dockBar->GetSide());
+    const RECT toolsRect = ScreenRect(tools.m_hWnd), colorRect = ScreenRect(colors.m_hWnd);
+    EXPECT_GE(colorRect.top, toolsRect.bottom);
+    const RECT client = ScreenRect(m_frame->m_hWndMDIClient);
+    EXPECT_LE(client.right, toolsRect.left);
+    // The control covers the box's middle.
+    const RECT control = ScreenRect(m_frame->m_drawToolsWnd);
+    EXPECT_EQ(112, control.right - control.left);
+    EXPECT_TRUE(control.left >= toolsRect.left && control.right <= toolsRect.right);
+    EXPECT_TRUE(control.top >= toolsRect.top && control.bottom <= toolsRect.bottom);
+}
+
+TEST_F(ToolBoxesTest, ViewCommandsHideAndShowEachBoxWithTheirChecks) {
+    struct Case {
+        UINT command;
+        CToolBoxBar* box;
+        CToolBoxBar* other;
+    } cases[] = {{ID_TOGGLE_DRAW_TOOLS, &m_frame->GetDrawToolsBox(), &m_frame->GetColorBox()},
+                 {ID_TOGGLE_COLOR_BOX, &m_frame->GetColorBox(), &m_frame->GetDrawToolsBox()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(1, CheckOf(c.command));
+        const RECT before = ScreenRect(m_frame->m_hWndMDIClient);
+        ASSERT_TRUE(m_frame->ExecuteCommand(c.command));
+        EXPECT_FALSE(HasVisibleStyle(c.box->m_hWnd));
+        EXPECT_TRUE(HasVisibleStyle(c.other->m_hWnd));
+        EXPECT_EQ(0, CheckOf(c.command));
+        ASSERT_TRUE(m_frame->ExecuteCommand(c.command));
+        EXPECT_TRUE(HasVisibleStyle(c.box->m_hWnd));
+        EXPECT_EQ(1, CheckOf(c.command));
+        const RECT after = ScreenRect(m_frame->m_hWndMDIClient);
+        EXPECT_EQ(before.right, after.right);
+    }
+    // With both hidden the client window takes the whole width.
+    m_frame->ExecuteCommand(ID_TOGGLE_DRAW_TOOLS);
+    m_frame->ExecuteCommand(ID_TOGGLE_COLOR_BOX);
+    RECT frameClient = {};
+    GetClientRect(m_frame->m_hWnd, &frameClient);
+    RECT client = {};
+    GetWindowRect(m_frame->m_hWndMDIClient, &client);
+    EXPECT_EQ(frameClient.right - frameClient.left, client.right - client.left);
+}
+
+TEST_F(ToolBoxesTest, LayoutComesBackAtTheNextStart) {
+    CToolBoxBar* tools = &m_frame->GetDrawToolsBox();
+    CToolBoxBar* colors = &m_frame->GetColorBox();
+    // Color above Drawing Tools on the left, then Drawing Tools hidden.
+    ASSERT_TRUE(m_frame->DockControlBar(colors, kBarAlignLeft));
+    RECT below = ScreenRect(colors->m_hWnd);
+    OffsetRect(&below, 0, 1);
+    ASSERT_TRUE(m_frame->DockControlBar(tools, kBarAlignLeft, &below));
+    m_frame->ExecuteCommand(ID_TOGGLE_DRAW_TOOLS);
+    Close();
+    Pump();
+
+    ToolWindowStateList stored;
+    ASSERT_TRUE(CSettingsStore::LoadToolBars(stored));
+    ASSERT_EQ(2u, stored.size());
+    EXPECT_EQ("DrawToolsBox", stored[0]->m_name);
+    EXPECT_EQ("ColorBox", stored[1]->m_name);
+    EXPECT_EQ(0, stored[0]->m_visible);
+    EXPECT_EQ(1, stored[1]->m_visible);
+    EXPECT_EQ(0x1000, stored[0]->m_dockSide);
+    EXPECT_EQ(0x1000, stored[1]->m_dockSide);
+    EXPECT_LT(stored[1]->m_top, stored[0]->m_top);
+
+    Restart();
+    tools = &m_frame->GetDrawToolsBox();
+    colors = &m_frame->GetColorBox();
+    ASSERT_TRUE(tools->IsDocked() && colors->IsDocked());
+    EXPECT_EQ(kBarAlignLeft, colors->m_dockBar->GetSide());
+    EXPECT_EQ(kBarAlignLeft, tools->m_dockBar->GetSide());
+    EXPECT_FALSE(HasVisibleStyle(tools->m_hWnd));
+    EXPECT_TRUE(HasVisibleStyle(colors->m_hWnd));
+    EXPECT_EQ(0, CheckOf(ID_TOGGLE_DRAW_TOOLS));
+    m_frame->ExecuteCommand(ID_TOGGLE_DRAW_TOOLS);
+    EXPECT_LT(ScreenRect(colors->m_hWnd).top, ScreenRect(tools->m_hWnd).top);
+    RECT client = ScreenRect(m_frame->m_hWndMDIClient);
+    EXPECT_GE(client.left, ScreenRect(colors->m_hWnd).right);
+
+    // A floating box comes back floating where it was.
+    ASSERT_TRUE(m_frame->FloatControlBar(colors, {200, 150}));
+    ASSERT_TRUE(colors->IsFloating());
+    EXPECT_EQ("Color", WindowText(colors->m_miniFrame->m_hWnd));
+    Close();
+    Pump();
+    Restart();
+    colors = &m_frame->GetColorBox();
+    ASSERT_TRUE(colors->IsFloating());
+    const RECT floating = ScreenRect(colors->m_miniFrame->m_hWnd);
+    EXPECT_EQ(200, floating.left);
+    EXPECT_EQ(150, floating.top);
+    EXPECT_EQ(kBarAlignLeft, m_frame->GetDrawToolsBox().m_dockBar->GetSide());
+}
+
+TEST_F(ToolBoxesTest, LayoutWithOneRecordMissingIsIgnored) {
+    ToolWindowStateList list;
+    list.push_back(std::make_unique<CToolWindowState>());
+    list.back()->m_name = "ColorBox";
+    list.back()->m_dockSide = 0x1000;
+    list.back()->m_visible = 0;
+    ASSERT_TRUE(CSettingsStore::SaveToolBars(&list));
+    Restart();
+    CToolBoxBar& tools = m_frame->GetDrawToolsBox();
+    CToolBoxBar& colors = m_frame->GetColorBox();
+    ASSERT_TRUE(tools.IsDocked() && colors.IsDocked());
+    EXPECT_EQ(kBarAlignRight, colors.m_dockBar->GetSide());
+    EXPECT_TRUE(HasVisibleStyle(colors.m_hWnd));
+    EXPECT_GE(ScreenRect(colors.m_hWnd).top, ScreenRect(tools.m_hWnd).bottom);
+}
+
+TEST_F(ToolBoxesTest, SwatchesAreWrittenOnCloseAndReadAtStart) {
+    ASSERT_NE(nullptr, m_frame->m_colorBoxWnd);
+    ColorList colors;
+    ASSERT_NE(0, ReadPaletteFile(SwatchFile().c_str(), &colors)); // no file yet
+    const std::string copy = CEditorApp::GetModuleFolder() + "\\swatch-check.pal";
+    const auto boxSwatches = [this, &copy]() {
+        ColorList list;
+        EXPECT_EQ(0,
+                  SendMessageA(m_frame->m_colorBoxWnd, XPBM_WRITESWATCHES, 0, reinterpret_cast<LPARAM>(copy.c_str())));
+        EXPECT_EQ(0, ReadPaletteFile(copy.c_str(), &list));
+        DeleteFileA(copy.c_str());
+        return list;
+    };
+
+    // The swatch file is read at start.
+    const ColorList stored = {RGB(12, 34, 56), RGB(1, 2, 3), RGB(200, 100, 50)};
+    ASSERT_EQ(0, WritePaletteFile(SwatchFile().c_str(), &stored, PaletteFileOwn));
+    Restart();
+    ASSERT_EQ(stored, boxSwatches());
+
+    // With a true-colour image the grid shows the swatches; New Swatch adds a white one, and closing
+    // writes them.
+    const HWND box = m_frame->m_colorBoxWnd;
+    SendMessageA(box, XPBM_SETBITCOUNT, 0, 32);
+    ColorList none;
+    SendMessageA(box, XPBM_SETPALETTECOLORS, 0, reinterpret_cast<LPARAM>(&none));
+    EXPECT_EQ(1, m_frame->QueryCommand(ID_NEW_SWATCH));
+    m_frame->OnNewSwatch();
+    Close();
+    ASSERT_EQ(0, ReadPaletteFile(SwatchFile().c_str(), &colors));
+    ASSERT_EQ(stored.size() + 1, colors.size());
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), colors.begin()));
+    EXPECT_EQ(RGB(255, 255, 255), colors.back());
+}
+
+TEST_F(ToolBoxesTest, PaletteOptionsReachTheColorBoxOnlyAfterOk) {
+    const HWND box = m_frame->m_colorBoxWnd;
+    ASSERT_NE(nullptr, box);
+    const auto applyType = [box]() {
+        const auto* options = reinterpret_cast<const CPaletteSettings*>(SendMessageA(box, XPBM_GETPALETTEOPTIONS, 0, 0));
+        return options ? options->m_applyType : -1;
+    };
+    ASSERT_EQ(0, applyType());
+    for (int closeWith : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(closeWith);
+        bool shown = false;
+        ModalDriver driver({[&](HWND dialog) {
+            for (HWND page = FindWindowExA(dialog, nullptr, "#32770", nullptr); page;
+                 page = FindWindowExA(dialog, page, "#32770", nullptr)) {
+                if (IsWindowVisible(page) && GetDlgItem(page, IDC_OPT_PAL_DITHER)) {
+                    shown = true;
+                    // A change cancelled would be questioned: Cancel leaves the page as it is.
+                    if (closeWith == IDOK) {
+                        CheckDlgButton(page, IDC_OPT_PAL_NEAREST, BST_UNCHECKED);
+                        SetCheckAndNotify(page, IDC_OPT_PAL_DITHER, true);
+                    }
+                }
+            }
+            Press(dialog, closeWith);
+        }});
+        EXPECT_TRUE(m_frame->ExecuteCommand(ID_PALETTE_OPTIONS));
+        EXPECT_EQ(1u, driver.StepsRun());
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(closeWith == IDOK ? 2 : 0, applyType());
+    }
+}
+
+TEST_F(ToolBoxesTest, LoadPaletteWithoutAnImageAsksForOne) {
+    std::string text;
+    ModalDriver driver({[&](HWND dialog) {
+        char buffer[256] = {};
+        GetDlgItemTextA(dialog, 0xFFFF, buffer, sizeof(buffer));
+        text = buffer;
+        Press(dialog, IDOK);
+    }});
+    m_frame->OnLoadPalette();
+    EXPECT_EQ(1u, driver.StepsRun());
+    EXPECT_EQ("You cannot change the palette now! Open an image first!", text);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ProductKeyGuard("Software\\LumadrelTests-boxes-ToolBoxes"));
+    return RUN_ALL_TESTS();
+}
