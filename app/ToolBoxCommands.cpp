@@ -90,6 +90,9 @@ bool CMainFrame::CreateToolBoxBar(CToolBoxBar& box, UINT resourceId, const char*
         !box.LoadToolBar(resourceId))
         return false;
     SetWindowTextA(box.m_hWnd, text);
+    // The buttons beside the control only make room: no command, no hot tracking.
+    for (UINT spacer : {ID_BOX_SPACER_LEFT, ID_BOX_SPACER_RIGHT})
+        SendMessageA(box.m_hWnd, TB_ENABLEBUTTON, spacer, MAKELONG(FALSE, 0));
     return box.EnableDocking(kBarAlignLeft | kBarAlignRight);
 }
 

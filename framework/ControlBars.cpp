@@ -15,6 +15,22 @@ const char kMiniFrameClass[] = "LumadrelMiniFrame";
 // How near a frame's left or right edge a dragged gripper must end to dock there.
 constexpr int kDockZone = 48;
 
+// The side of the frame whose edge zone holds the screen point, among the sides allowed; 0 for none.
+DWORD DockSideAt(CFrameWnd* frame, DWORD sides, POINT screen) {
+    if (!frame || !frame->m_hWnd)
+        return 0;
+    RECT client = {};
+    GetClientRect(frame->m_hWnd, &client);
+    MapWindowPoints(frame->m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    if (!PtInRect(&client, screen))
+        return 0;
+    if (screen.x < client.left + kDockZone && (sides & kBarAlignLeft))
+        return kBarAlignLeft;
+    if (screen.x >= client.right - kDockZone && (sides & kBarAlignRight))
+        return kBarAlignRight;
+    return 0;
+}
+
 // The toolbar resource type of the shell: WORD version 1, width, height, count, then the command ids.
 constexpr WORD kToolbarResourceType = 241;
 
@@ -109,10 +125,6 @@ void CDockBar::Remove(CControlBar* bar) {
         bar->m_dockBar = nullptr;
 }
 
-bool CDockBar::Holds(const CControlBar* bar) const {
-    return std::any_of(m_entries.begin(), m_entries.end(), [bar](const Entry& e) { return e.bar == bar; });
-}
-
 int CDockBar::CalcWidth() {
     int width = 0;
     for (const Entry& entry : m_entries) {
@@ -171,6 +183,20 @@ LRESULT CMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
             return 0;
         }
         break;
+    case WM_EXITSIZEMOVE: {
+        // Moved with the cursor onto an edge of the frame: the bar docks there.
+        POINT at = {};
+        GetCursorPos(&at);
+        const DWORD side = m_bar ? DockSideAt(m_frame, m_bar->m_dockSides, at) : 0;
+        if (side) {
+            RECT rect = {};
+            GetWindowRect(m_bar->m_hWnd, &rect);
+            OffsetRect(&rect, 0, at.y - rect.top);
+            m_frame->DockControlBar(m_bar, side, &rect);
+            return 0;
+        }
+        break;
+    }
     case WM_NOTIFY:
     case WM_COMMAND:
         // What the bar does not handle goes to the frame, as from a docked bar.
@@ -337,18 +363,9 @@ void CToolBar::DropAt(POINT screen) {
     CFrameWnd* frame = m_dockFrame;
     if (!frame || !frame->m_hWnd)
         return;
-    RECT client = {};
-    GetClientRect(frame->m_hWnd, &client);
-    MapWindowPoints(frame->m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
     RECT own = {};
     GetWindowRect(m_hWnd, &own);
-    const bool inside = PtInRect(&client, screen) != FALSE;
-    DWORD side = 0;
-    if (inside && screen.x < client.left + kDockZone && (m_dockSides & kBarAlignLeft))
-        side = kBarAlignLeft;
-    else if (inside && screen.x >= client.right - kDockZone && (m_dockSides & kBarAlignRight))
-        side = kBarAlignRight;
-    if (side) {
+    if (const DWORD side = DockSideAt(frame, m_dockSides, screen)) {
         RECT at = {own.left, screen.y, own.right, screen.y + (own.bottom - own.top)};
         frame->DockControlBar(this, side, &at);
     } else {
@@ -381,20 +398,18 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return HTCAPTION;
         break;
     }
-    case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTCAPTION && m_dockBar) {
-            const DWORD now = GetMessageTime();
-            if (message == WM_NCLBUTTONDBLCLK || now - m_lastGripClick <= GetDoubleClickTime()) {
-                // A double click floats the bar where it stands.
-                m_lastGripClick = 0;
-                RECT window = {};
-                GetWindowRect(m_hWnd, &window);
-                if (m_dockFrame)
-                    m_dockFrame->FloatControlBar(this, {window.left, window.top});
-                return 0;
-            }
-            m_lastGripClick = now;
+            // A double click floats the bar where it stands.
+            RECT window = {};
+            GetWindowRect(m_hWnd, &window);
+            if (m_dockFrame)
+                m_dockFrame->FloatControlBar(this, {window.left, window.top});
+            return 0;
+        }
+        break;
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTCAPTION && m_dockBar) {
             m_dragging = true;
             m_dragStart = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             SetCapture(m_hWnd);

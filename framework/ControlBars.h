@@ -48,7 +48,6 @@ public:
     // Takes the bar at the wanted top (client coordinates); a negative top puts it below the others.
     void Dock(CControlBar* bar, int top);
     void Remove(CControlBar* bar);
-    bool Holds(const CControlBar* bar) const;
     // Width of the widest visible bar; 0 when none is shown.
     int CalcWidth();
     // Places the bars from the top: each at its wanted top, but below the one before it.
@@ -122,7 +121,6 @@ private:
     HBITMAP m_bitmap = nullptr;
     bool m_dragging = false;
     POINT m_dragStart = {};
-    DWORD m_lastGripClick = 0;
 };
 
 class CReBar : public CControlBar {

@@ -3,6 +3,7 @@
 // their layout kept in the registry between runs, and the colour box's swatches kept in the swatch file.
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
+#include "controls/ToolCodes.h"
 #include "controls/XDrawToolsControl.h"
 #include "controls/XPickBrushControl.h"
 #include "image/PaletteFile.h"
@@ -130,6 +131,89 @@ TEST_F(ToolBoxesTest, ViewCommandsHideAndShowEachBoxWithTheirChecks) {
     RECT client = {};
     GetWindowRect(m_frame->m_hWndMDIClient, &client);
     EXPECT_EQ(frameClient.right - frameClient.left, client.right - client.left);
+}
+
+TEST_F(ToolBoxesTest, GripperFloatsABoxAndItsWindowDocksOrHidesIt) {
+    CToolBoxBar& colors = m_frame->GetColorBox();
+    ASSERT_TRUE(m_frame->DockControlBar(&colors, kBarAlignLeft));
+    const RECT docked = ScreenRect(colors.m_hWnd);
+    const RECT control = ScreenRect(m_frame->m_colorBoxWnd);
+    // The gripper is the strip above the control.
+    const LPARAM grip = MAKELPARAM(docked.left + 20, docked.top + 2);
+    EXPECT_EQ(HTCAPTION, SendMessageA(colors.m_hWnd, WM_NCHITTEST, 0, grip));
+    EXPECT_LE(docked.top + CToolBar::kGripperSize, control.top);
+
+    SendMessageA(colors.m_hWnd, WM_NCLBUTTONDBLCLK, HTCAPTION, grip);
+    ASSERT_TRUE(colors.IsFloating());
+    EXPECT_FALSE(colors.IsDocked());
+    const HWND floating = colors.m_miniFrame->m_hWnd;
+    EXPECT_EQ("Color", WindowText(floating));
+    EXPECT_EQ(floating, GetParent(colors.m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(floating));
+    // Its notifications still reach the frame through the floating window.
+    EXPECT_EQ(colors.m_hWnd, GetParent(m_frame->m_colorBoxWnd));
+    EXPECT_EQ(1, CheckOf(ID_TOGGLE_COLOR_BOX));
+
+    // Closing the floating window hides the box; the View command brings both back.
+    SendMessageA(floating, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindowVisible(floating));
+    EXPECT_EQ(0, CheckOf(ID_TOGGLE_COLOR_BOX));
+    m_frame->ExecuteCommand(ID_TOGGLE_COLOR_BOX);
+    EXPECT_TRUE(IsWindowVisible(floating));
+    EXPECT_TRUE(HasVisibleStyle(colors.m_hWnd));
+
+    // A double click on its caption docks the box where it came from.
+    SendMessageA(floating, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    Pump();
+    EXPECT_FALSE(IsWindow(floating));
+    ASSERT_TRUE(colors.IsDocked());
+    EXPECT_EQ(kBarAlignLeft, colors.m_dockBar->GetSide());
+    EXPECT_TRUE(HasVisibleStyle(colors.m_hWnd));
+}
+
+TEST_F(ToolBoxesTest, DraggingTheGripperDocksAtAnEdgeOrFloats) {
+    CToolBoxBar& colors = m_frame->GetColorBox();
+    RECT client = ScreenRect(m_frame->m_hWndMDIClient);
+    const auto drag = [this, &colors](POINT to) {
+        const RECT from = ScreenRect(colors.m_hWnd);
+        const POINT start = {from.left + 30, from.top + 3};
+        SetCursorPos(start.x, start.y);
+        SendMessageA(colors.m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(start.x, start.y));
+        SetCursorPos(to.x, to.y);
+        SendMessageA(colors.m_hWnd, WM_LBUTTONUP, 0, 0);
+    };
+    // The bar's class gets double clicks: a quick second press floats it instead.
+    ASSERT_TRUE(GetClassLongA(colors.m_hWnd, GCL_STYLE) & CS_DBLCLKS);
+    drag({client.left + 5, client.top + 40});
+    ASSERT_TRUE(colors.IsDocked());
+    EXPECT_EQ(kBarAlignLeft, colors.m_dockBar->GetSide());
+
+    client = ScreenRect(m_frame->m_hWndMDIClient);
+    const POINT middle = {(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    drag(middle);
+    ASSERT_TRUE(colors.IsFloating());
+    EXPECT_EQ(middle.y, ScreenRect(colors.m_miniFrame->m_hWnd).top);
+
+    // The floating window moved onto the frame's right edge docks the box there.
+    RECT frame = {};
+    GetClientRect(m_frame->m_hWnd, &frame);
+    MapWindowPoints(m_frame->m_hWnd, nullptr, reinterpret_cast<POINT*>(&frame), 2);
+    SetCursorPos(frame.right - 5, middle.y);
+    SendMessageA(colors.m_miniFrame->m_hWnd, WM_EXITSIZEMOVE, 0, 0);
+    Pump();
+    ASSERT_TRUE(colors.IsDocked());
+    EXPECT_EQ(kBarAlignRight, colors.m_dockBar->GetSide());
+}
+
+TEST_F(ToolBoxesTest, SyncPutsAMomentaryToolBackToTheLastDrawingTool) {
+    const HWND tools = m_frame->m_drawToolsWnd;
+    ASSERT_NE(nullptr, tools);
+    ASSERT_TRUE(SendMessageA(tools, XDTM_SETTOOL, 0, TOOL_RECTANGLE));
+    EXPECT_EQ(0, m_app->SyncDrawTools()); // nothing to put back
+    ASSERT_TRUE(SendMessageA(tools, XDTM_SETTOOL, 0, TOOL_ROTATE));
+    EXPECT_EQ(1, m_app->SyncDrawTools());
+    EXPECT_EQ(TOOL_RECTANGLE, SendMessageA(tools, XDTM_GETTOOL, 0, 0));
+    EXPECT_EQ(0, m_app->SyncDrawTools());
 }
 
 TEST_F(ToolBoxesTest, LayoutComesBackAtTheNextStart) {
