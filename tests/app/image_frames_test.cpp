@@ -1,0 +1,218 @@
+#include "app/ChildFrame.h"
+#include "app/EditorApp.h"
+#include "app/MainFrame.h"
+#include "editor/EditImageControl.h"
+
+#include "tests/TestUtil.h"
+#include "tests/app/MainFrameFixture.h"
+#include "tests/app/ModalDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string TempPath(const char* name) {
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + name;
+}
+
+// Answers the one message box that the action raises with the button, and keeps its text.
+std::string AnswerBox(int button, const std::function<void()>& action) {
+    std::string text;
+    ModalDriver driver({[&text, button](HWND box) {
+        text = TextOf(GetDlgItem(box, 0xFFFF));
+        Press(box, button);
+    }});
+    action();
+    EXPECT_FALSE(driver.ClosedLeftover());
+    return text;
+}
+
+// Writes no settings: the registry is shared with the other test programs running beside it.
+class ImageFramesTest : public MainFrameFixture {
+  protected:
+    void TearDown() override {
+        // Frames close without their questions.
+        for (CChildFrame* frame : std::vector<CChildFrame*>(m_app->GetImageFrames()))
+            SendMessageA(frame->GetView().GetEditorWnd(), XEIM_SETMODIFIED, 0, 0);
+        MainFrameFixture::TearDown();
+    }
+    const std::vector<CChildFrame*>& Frames() const { return m_app->GetImageFrames(); }
+    static std::string Title(const CChildFrame* frame) { return TextOf(frame->m_hWnd); }
+    static void SetModified(CChildFrame* frame) {
+        SendMessageA(frame->GetView().GetEditorWnd(), XEIM_SETMODIFIED, 0, 1);
+    }
+};
+
+TEST_F(ImageFramesTest, OpenedFileGetsATitledRegisteredFrameOfItsKind) {
+    const struct {
+        const char* file;
+        int kind;
+        bool thumbnails;
+    } cases[] = {{"image/files/icotool-depths.ico", 1, true},
+                 {"image/files/icotool-hotspot.cur", 2, true},
+                 {"image/files/pillow-24bit.bmp", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = TestDataPath(c.file);
+        const size_t before = Frames().size();
+        ASSERT_TRUE(m_app->OpenDocumentFile(path.c_str()));
+        ASSERT_EQ(before + 1, Frames().size());
+        CChildFrame* frame = Frames().back();
+        EXPECT_EQ(frame, m_frame->MDIGetActive());
+        EXPECT_EQ(path.substr(path.rfind('\\') + 1), Title(frame));
+        EXPECT_EQ(path, frame->GetFilePath());
+        EXPECT_EQ(c.kind, frame->GetImageType());
+        EXPECT_TRUE(frame->HasImage());
+        EXPECT_EQ(c.thumbnails, frame->GetView().CanToggleThumbnails());
+        EXPECT_NE(std::string(), frame->GetView().GetFormatText());
+        // The status bar shows the active image.
+        EXPECT_EQ(Title(frame), m_app->GetStatusInfo()->m_title);
+        EXPECT_FALSE(m_frame->QueryCommand(ID_FILE_SAVE)); // nothing changed yet
+        EXPECT_TRUE(m_frame->QueryCommand(ID_FILE_SAVE_AS));
+    }
+    // The same path again only brings its frame forward, without reading the file.
+    CChildFrame* first = Frames().front();
+    EXPECT_TRUE(m_app->OpenImageFile(TestDataPath(cases[0].file), "x", "ICO", -1));
+    EXPECT_EQ(3u, Frames().size());
+    EXPECT_EQ(first, m_frame->MDIGetActive());
+    // Paths compare case-sensitively: other letters make another frame.
+    std::string upper = TestDataPath(cases[0].file);
+    upper[upper.size() - 3] = 'I';
+    EXPECT_TRUE(m_app->OpenDocumentFile(upper.c_str()));
+    EXPECT_EQ(4u, Frames().size());
+}
+
+TEST_F(ImageFramesTest, FailedOpenShowsWhyAndClosesItsFrame) {
+    const std::string bad = TempPath("lum-frames-bad.ico");
+    WriteAll(bad, std::string("\0\0\1\0\x05\0garbage", 13));
+    std::string text =
+        AnswerBox(IDOK, [&] { EXPECT_FALSE(m_app->OpenImageFile(bad, "lum-frames-bad.ico", "ICO", -1)); });
+    EXPECT_FALSE(text.empty());
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_EQ(nullptr, m_frame->MDIGetActive());
+
+    text =
+        AnswerBox(IDOK, [&] { EXPECT_FALSE(m_app->OpenImageFile(TempPath("missing.ico"), "missing.ico", "ICO", -1)); });
+    EXPECT_FALSE(text.empty());
+    EXPECT_TRUE(Frames().empty());
+
+    const struct {
+        const char* path;
+        const char* shown;
+    } refused[] = {{"C:\\a.txt", "Image files with extension \".TXT\" are not supported!"},
+                   {"C:\\noextension", "Image files with extension \".\" are not supported!"}};
+    for (const auto& r : refused) {
+        EXPECT_EQ(r.shown, AnswerBox(IDOK, [&] { m_app->OpenDocumentFile(r.path); }));
+        EXPECT_TRUE(Frames().empty());
+    }
+    DeleteFileA(bad.c_str());
+}
+
+TEST_F(ImageFramesTest, SaveWritesOnlyAModifiedImage) {
+    const std::string path = TempPath("lum-frames-save.ico");
+    const std::string original = ReadAll(TestDataPath("image/files/pillow-8bit.ico"));
+    ASSERT_FALSE(original.empty());
+    WriteAll(path, original);
+    ASSERT_TRUE(m_app->OpenDocumentFile(path.c_str()));
+    ASSERT_EQ(1u, Frames().size());
+    CChildFrame* frame = Frames().front();
+
+    // Unchanged: the save succeeds without touching the file.
+    WriteAll(path, "marker");
+    EXPECT_TRUE(frame->GetView().SaveFile(""));
+    EXPECT_EQ("marker", ReadAll(path));
+
+    SetModified(frame);
+    ASSERT_TRUE(m_frame->QueryCommand(ID_FILE_SAVE));
+    m_frame->ExecuteCommand(ID_FILE_SAVE);
+    const std::string written = ReadAll(path);
+    ASSERT_GT(written.size(), 6u);
+    EXPECT_EQ(std::string("\0\0\1\0", 4), written.substr(0, 4));
+    EXPECT_FALSE(frame->GetView().IsModified());
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(ImageFramesTest, NewImagesAreUntitledWithTheNextNumber) {
+    const int next = CEditorApp::NextUntitledNumber() + 1;
+    m_app->NewImage(1, true);
+    m_app->NewImage(0, true);
+    m_app->NewImage(2, true);
+    ASSERT_EQ(3u, Frames().size());
+    const char* extensions[] = {".ico", ".bmp", ".cur"};
+    const int kinds[] = {1, 0, 2};
+    for (int i = 0; i < 3; ++i) {
+        const std::string title = "Untitled" + std::to_string(next + i) + extensions[i];
+        EXPECT_EQ(title, Title(Frames()[i]));
+        EXPECT_EQ(title, Frames()[i]->GetFilePath());
+        EXPECT_EQ(kinds[i], Frames()[i]->GetImageType());
+        EXPECT_TRUE(Frames()[i]->HasImage());
+        EXPECT_FALSE(Frames()[i]->GetView().HasFilePath()); // Save asks for a name
+    }
+    EXPECT_EQ("1 Format", Frames()[0]->GetView().GetFormatCountText());
+    EXPECT_EQ("32x32 - Windows XP", Frames()[0]->GetView().GetFormatText());
+}
+
+TEST_F(ImageFramesTest, ClosingAModifiedImageAsksYesNoCancel) {
+    m_app->NewImage(1, true);
+    ASSERT_EQ(1u, Frames().size());
+    CChildFrame* frame = Frames().front();
+    const std::string title = Title(frame);
+    SetModified(frame);
+
+    EXPECT_EQ("Save changes to " + title + "?",
+              AnswerBox(IDCANCEL, [&] { SendMessageA(frame->m_hWnd, WM_CLOSE, 0, 0); }));
+    ASSERT_EQ(1u, Frames().size());
+    EXPECT_TRUE(IsWindow(frame->m_hWnd));
+
+    AnswerBox(IDNO, [&] { SendMessageA(frame->m_hWnd, WM_CLOSE, 0, 0); });
+    EXPECT_TRUE(Frames().empty());
+
+    // Yes saves an image that has a file, then closes.
+    const std::string path = TempPath("lum-frames-close.cur");
+    WriteAll(path, ReadAll(TestDataPath("image/files/icotool-hotspot.cur")));
+    ASSERT_TRUE(m_app->OpenDocumentFile(path.c_str()));
+    ASSERT_EQ(1u, Frames().size());
+    SetModified(Frames().front());
+    WriteAll(path, "marker");
+    AnswerBox(IDYES, [&] { SendMessageA(Frames().front()->m_hWnd, WM_CLOSE, 0, 0); });
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_EQ(std::string("\0\0\2\0", 4), ReadAll(path).substr(0, 4));
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(ImageFramesTest, ACapturedBitmapBecomesANewBitmapFrame) {
+    const HDC screen = GetDC(nullptr);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 20, 10);
+    ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(bitmap);
+    EXPECT_FALSE(m_app->NewImageFromBitmap(nullptr));
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_TRUE(m_app->NewImageFromBitmap(bitmap));
+    ASSERT_EQ(1u, Frames().size());
+    EXPECT_EQ(0, Frames().front()->GetImageType());
+    EXPECT_EQ(0u, Title(Frames().front()).find("Untitled"));
+    const CImageFormat* format = Frames().front()->GetImage();
+    ASSERT_TRUE(format);
+    EXPECT_EQ(20, format->m_width);
+    EXPECT_EQ(10, format->m_height);
+    DeleteObject(bitmap);
+}
+
+} // namespace
