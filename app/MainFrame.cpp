@@ -200,7 +200,7 @@ void CMainFrame::UpdateToolbarForFrame() {
         return;
     // With no image frame active (or another frame) the toolbar is a bitmap's.
     CChildFrame* frame = dynamic_cast<CChildFrame*>(MDIGetActive());
-    if (!frame || !frame->HasImage()) {
+    if (!frame || !frame->GetView().GetEditorWnd()) {
         ShowToolbarForKind(0, nullptr);
         return;
     }
