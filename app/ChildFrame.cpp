@@ -253,6 +253,15 @@ void CChildFrame::OnFileSaveAs() {
     UpdateStatusBar(false, false, false, true, false, false);
 }
 
+void CChildFrame::OnFilePrint() {
+    if (!m_hasImage)
+        return;
+    if (m_view.m_hWnd && m_view.Print())
+        return;
+    const std::string text = "An error occurred while printing the image " + GetImageName() + "!";
+    MessageBoxA(m_hWnd, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+}
+
 void CChildFrame::OnPaste(BYTE withOptions) {
     if (!m_view.CanPaste())
         return;
@@ -348,6 +357,7 @@ bool CChildFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
         return command(image && v.HasImage(), [this] { OnFileSaveAs(); });
     case ID_FILE_CLOSE:
         return command(true, [this] { SendMessageA(m_hWnd, WM_CLOSE, 0, 0); });
+    case ID_FILE_PRINT: return command(image && v.CanPrint(), [this] { OnFilePrint(); });
     case ID_EDIT_UNDO:
         return command(image && v.CanUndo(), [&v] { v.Undo(); });
     case ID_EDIT_REDO:

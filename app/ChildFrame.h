@@ -51,6 +51,9 @@ class CChildFrame : public CMDIChildWnd {
     bool OnCmdMsg(UINT id, CCmdUI* ui) override;
     bool PreTranslateMessage(MSG* msg) override;
 
+    // The title for an image out of a module, else the path.
+    std::string GetImageName() const { return m_source ? m_title : m_path; }
+    void OnFilePrint();
     void OnFileSave();
     void OnFileSaveAs();
 

@@ -7,6 +7,7 @@
 #include "app/dialogs/ImageSourceDlg.h"
 #include "app/dialogs/NewFormatDlg.h"
 #include "app/dialogs/PasteOptionsDlg.h"
+#include "app/dialogs/PrintDialogs.h"
 #include "app/dialogs/ResizeImageDlg.h"
 #include "controls/ControlClasses.h"
 #include "controls/ControlCore.h"
@@ -17,6 +18,7 @@
 #include "image/DcFormats.h"
 #include "image/ImageEffect.h"
 #include "image/ImageFileDispatch.h"
+#include "image/PrintRequest.h"
 #include "image/RasterEngine.h"
 
 #include <algorithm>
@@ -52,6 +54,23 @@ void PrepareSourceMask(CImageFormat* source, int type) {
 }
 
 } // namespace
+
+std::string ExpandFileCode(const std::string& text, const std::string& name) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size() && (text[i + 1] == 'f' || text[i + 1] == 'F')) {
+            out += name;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+int MarginToTenthsMm(int margin, bool metric) {
+    return metric ? margin / 10 : MulDiv(margin, 254, 1000);
+}
 
 void ShowErrorText(HWND owner, const std::string& text, const char* fallback) {
     const std::string shown = TrimRight(text);
@@ -368,6 +387,58 @@ bool CViewEditImg::SelectFormat(int number) {
         return false;
     Send(XEIM_SELECTFORMAT, 0, number);
     return true;
+}
+
+bool CViewEditImg::Print() {
+    CEditorApp* app = GetEditorApp();
+    if (!m_editor || !m_frame || !app)
+        return false;
+    const int count = static_cast<int>(Send(XEIM_GETFORMATCOUNT));
+    if (count <= 0)
+        return false;
+    CCvPrintDlg dialog(false, PD_HIDEPRINTTOFILE, m_hWnd);
+    dialog.m_imageType = m_frame->GetImageType();
+    dialog.m_pd.nFromPage = dialog.m_pd.nMinPage = 1;
+    dialog.m_pd.nToPage = dialog.m_pd.nMaxPage = static_cast<WORD>(count);
+    if (dialog.DoModal() != IDOK)
+        return true;
+    const HDC printer = dialog.TakePrinterDC();
+    if (!printer)
+        return false;
+    CIntPair sizeOptions(dialog.m_sizeOptions);
+    CPrintRequest request;
+    request.m_options = &sizeOptions;
+    if (dialog.PrintRange()) {
+        request.m_firstFormat = dialog.m_pd.nFromPage;
+        request.m_lastFormat = dialog.m_pd.nToPage;
+    } else if (dialog.PrintSelection()) {
+        request.m_firstFormat = request.m_lastFormat = 0;
+    } else {
+        request.m_firstFormat = dialog.m_pd.nMinPage;
+        request.m_lastFormat = dialog.m_pd.nMaxPage;
+    }
+    // The page less the margins, in printable-area coordinates.
+    const CPrintPageSettings& page = app->PrintPageSettings();
+    const bool metric = page.m_metric != 0;
+    RECT area = {0, 0, GetDeviceCaps(printer, PHYSICALWIDTH), GetDeviceCaps(printer, PHYSICALHEIGHT)};
+    const int oldMode = SetMapMode(printer, MM_LOMETRIC);
+    DPtoLP(printer, reinterpret_cast<POINT*>(&area), 2);
+    // Lo-metric y grows upwards: the top edge moves down by going negative.
+    area.left += MarginToTenthsMm(page.m_margins.left, metric);
+    area.top -= MarginToTenthsMm(page.m_margins.top, metric);
+    area.right -= MarginToTenthsMm(page.m_margins.right, metric);
+    area.bottom += MarginToTenthsMm(page.m_margins.bottom, metric);
+    LPtoDP(printer, reinterpret_cast<POINT*>(&area), 2);
+    SetMapMode(printer, oldMode);
+    OffsetRect(&area, -GetDeviceCaps(printer, PHYSICALOFFSETX), -GetDeviceCaps(printer, PHYSICALOFFSETY));
+    request.m_area = area;
+    const std::string name = m_frame->GetImageName();
+    request.m_header = ExpandFileCode(page.m_headerFormat, name);
+    request.m_footer = ExpandFileCode(page.m_footerFormat, name);
+    const bool printed =
+        Send(XEIM_PRINT, reinterpret_cast<WPARAM>(printer), reinterpret_cast<LPARAM>(&request)) == 0;
+    DeleteDC(printer);
+    return printed;
 }
 
 void CViewEditImg::NewFormatImage() {

@@ -88,6 +88,8 @@ class CViewEditImg : public CWnd {
     void SetRecreateOptions(const CRecreateOptions* options);
     bool SelectFormat(int number);
 
+    // False when nothing could be printed (no editor, no format, no printer); true also after Cancel.
+    bool Print();
     void NewFormatImage();
     void DeleteFormatImage();
     void ResizeImage();
@@ -115,6 +117,11 @@ class CViewEditImg : public CWnd {
     HBRUSH m_background;
     HWND m_editor = nullptr;
 };
+
+// Every "&f" or "&F" of a header or footer becomes the image's name; other codes stay.
+std::string ExpandFileCode(const std::string& text, const std::string& name);
+// A page margin in tenths of a millimetre: from hundredths of a millimetre, or thousandths of an inch.
+int MarginToTenthsMm(int margin, bool metric);
 
 // Shows a failure text over the window, trimmed of trailing white space, or the fallback when it is empty.
 void ShowErrorText(HWND owner, const std::string& text, const char* fallback);

@@ -216,3 +216,19 @@ TEST_F(ImageFramesTest, ACapturedBitmapBecomesANewBitmapFrame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImagePrintTextsTest, FileCodesAndMargins) {
+    EXPECT_EQ("a.ico - page &p", ExpandFileCode("&f - page &p", "a.ico"));
+    EXPECT_EQ("[a.ico][a.ico]&", ExpandFileCode("[&F][&f]&", "a.ico"));
+    const struct {
+        int margin;
+        bool metric;
+        int tenths;
+    } margins[] = {{2000, true, 200}, {750, false, 191}, {0, false, 0}, {1999, true, 199}};
+    for (const auto& m : margins)
+        EXPECT_EQ(m.tenths, MarginToTenthsMm(m.margin, m.metric)) << m.margin;
+}
+
+} // namespace
