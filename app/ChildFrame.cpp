@@ -357,7 +357,8 @@ bool CChildFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
         return command(image && v.HasImage(), [this] { OnFileSaveAs(); });
     case ID_FILE_CLOSE:
         return command(true, [this] { SendMessageA(m_hWnd, WM_CLOSE, 0, 0); });
-    case ID_FILE_PRINT: return command(image && v.CanPrint(), [this] { OnFilePrint(); });
+    case ID_FILE_PRINT:
+        return command(image && v.CanPrint(), [this] { OnFilePrint(); });
     case ID_EDIT_UNDO:
         return command(image && v.CanUndo(), [&v] { v.Undo(); });
     case ID_EDIT_REDO:

@@ -68,9 +68,7 @@ std::string ExpandFileCode(const std::string& text, const std::string& name) {
     return out;
 }
 
-int MarginToTenthsMm(int margin, bool metric) {
-    return metric ? margin / 10 : MulDiv(margin, 254, 1000);
-}
+int MarginToTenthsMm(int margin, bool metric) { return metric ? margin / 10 : MulDiv(margin, 254, 1000); }
 
 void ShowErrorText(HWND owner, const std::string& text, const char* fallback) {
     const std::string shown = TrimRight(text);
@@ -435,8 +433,7 @@ bool CViewEditImg::Print() {
     const std::string name = m_frame->GetImageName();
     request.m_header = ExpandFileCode(page.m_headerFormat, name);
     request.m_footer = ExpandFileCode(page.m_footerFormat, name);
-    const bool printed =
-        Send(XEIM_PRINT, reinterpret_cast<WPARAM>(printer), reinterpret_cast<LPARAM>(&request)) == 0;
+    const bool printed = Send(XEIM_PRINT, reinterpret_cast<WPARAM>(printer), reinterpret_cast<LPARAM>(&request)) == 0;
     DeleteDC(printer);
     return printed;
 }

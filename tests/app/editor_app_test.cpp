@@ -210,6 +210,9 @@ TEST_F(EditorAppTest, StartUpOpensTheNamedFileOrMakesTheChosenNewImage) {
             EXPECT_EQ(0u, frame->GetFrameTitle().find(c.titleStart));
             EXPECT_EQ(c.args.empty() ? c.startupType : 1, frame->GetImageType());
             EXPECT_EQ(frame, Frame()->MDIGetActive());
+            if (!c.args.empty() && c.args[0] == icon) {
+                EXPECT_EQ(icon, (*app.GetRecentFileList())[0]); // a loaded file joins the list
+            }
         }
         Frame()->DestroyWindow();
         EXPECT_TRUE(app.GetImageFrames().empty());

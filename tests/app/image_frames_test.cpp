@@ -99,6 +99,24 @@ TEST_F(ImageFramesTest, OpenedFileGetsATitledRegisteredFrameOfItsKind) {
     EXPECT_EQ(4u, Frames().size());
 }
 
+TEST_F(ImageFramesTest, PngOpensAsANewUntitledBitmapEachTime) {
+    const std::string png = TestDataPath("codec/png/basn3p08.png");
+    const int next = CEditorApp::NextUntitledNumber() + 1;
+    for (int i = 0; i < 2; ++i) {
+        // The one-time notice comes first; it is simply closed.
+        ModalDriver driver({[](HWND notice) { Press(notice, IDOK); }});
+        EXPECT_TRUE(m_app->OpenDocumentFile(png.c_str()));
+    }
+    ASSERT_EQ(2u, Frames().size());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ("Untitled" + std::to_string(next + i) + ".bmp", Title(Frames()[i]));
+        EXPECT_EQ(0, Frames()[i]->GetImageType());
+        EXPECT_EQ("", Frames()[i]->GetFilePath());
+        EXPECT_FALSE(Frames()[i]->GetView().HasFilePath()); // Save asks for a name
+        EXPECT_EQ("32x32 - Windows XP", Frames()[i]->GetView().GetFormatText());
+    }
+}
+
 TEST_F(ImageFramesTest, FailedOpenShowsWhyAndClosesItsFrame) {
     const std::string bad = TempPath("lum-frames-bad.ico");
     WriteAll(bad, std::string("\0\0\1\0\x05\0garbage", 13));
