@@ -44,7 +44,7 @@ std::string AnswerBox(int button, const std::function<void()>& action) {
     return text;
 }
 
-// Writes no settings: the registry is shared with the other test programs running beside it.
+// Writes as few settings as it can: the registry is shared with the test programs running beside it.
 class ImageFramesTest : public MainFrameFixture {
   protected:
     void TearDown() override {
@@ -185,6 +185,24 @@ TEST_F(ImageFramesTest, NewImagesAreUntitledWithTheNextNumber) {
     }
     EXPECT_EQ("1 Format", Frames()[0]->GetView().GetFormatCountText());
     EXPECT_EQ("32x32 - Windows XP", Frames()[0]->GetView().GetFormatText());
+}
+
+TEST_F(ImageFramesTest, NewThroughTheDialogTakesItsNameAndKind) {
+    const int next = CEditorApp::NextUntitledNumber() + 1;
+    {
+        ModalDriver driver({[](HWND dialog) { Press(dialog, IDCANCEL); }});
+        m_frame->ExecuteCommand(ID_FILE_NEW_CURSOR);
+    }
+    EXPECT_TRUE(Frames().empty());
+    {
+        ModalDriver driver({[](HWND dialog) { Press(dialog, IDOK); }});
+        m_frame->ExecuteCommand(ID_FILE_NEW_ICON);
+        EXPECT_FALSE(driver.ClosedLeftover());
+    }
+    ASSERT_EQ(1u, Frames().size());
+    EXPECT_EQ("Untitled" + std::to_string(next + 1) + ".ico", Title(Frames()[0]));
+    EXPECT_EQ(1, Frames()[0]->GetImageType());
+    EXPECT_TRUE(Frames()[0]->HasImage());
 }
 
 TEST_F(ImageFramesTest, ClosingAModifiedImageAsksYesNoCancel) {
