@@ -117,6 +117,73 @@ TEST_F(ImageFramesTest, PngOpensAsANewUntitledBitmapEachTime) {
     }
 }
 
+TEST_F(ImageFramesTest, CommandsFollowTheEditorsState) {
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-depths.ico").c_str()));
+    CChildFrame* icon = Frames().back();
+    int check = 0;
+    EXPECT_TRUE(m_frame->QueryCommand(ID_THUMBNAILS, &check));
+    EXPECT_EQ(1, check);
+    EXPECT_FALSE(m_frame->QueryCommand(ID_SET_HOTSPOT)); // icons have no hot spot
+    EXPECT_TRUE(m_frame->QueryCommand(ID_DELETE_IMAGE));
+    EXPECT_TRUE(m_frame->QueryCommand(ID_FILE_PRINT));
+
+    const struct {
+        UINT command;
+        int zoomAfter;
+    } zooms[] = {{ID_ZOOM_MAX, 10}, {ID_ZOOM_OUT, 9}, {ID_ZOOM_IN, 10}, {ID_ZOOM_MIN, 1}, {ID_ZOOM_IN, 2}};
+    for (const auto& z : zooms) {
+        EXPECT_TRUE(m_frame->ExecuteCommand(z.command)) << z.command;
+        EXPECT_EQ(z.zoomAfter, icon->GetView().GetZoom()) << z.command;
+        EXPECT_EQ(z.zoomAfter * 100, m_app->GetStatusInfo()->m_zoom) << z.command;
+    }
+    m_frame->ExecuteCommand(ID_ZOOM_MAX);
+    EXPECT_FALSE(m_frame->QueryCommand(ID_ZOOM_IN));
+    EXPECT_FALSE(m_frame->QueryCommand(ID_ZOOM_MAX));
+    m_frame->ExecuteCommand(ID_ZOOM_MIN);
+    EXPECT_FALSE(m_frame->QueryCommand(ID_ZOOM_OUT));
+
+    m_frame->ExecuteCommand(ID_GRID);
+    m_frame->QueryCommand(ID_GRID, &check);
+    EXPECT_EQ(icon->GetView().IsGridShown() ? 1 : 0, check);
+
+    // Hiding the strip takes Set Hotspot away from a cursor.
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-hotspot.cur").c_str()));
+    EXPECT_TRUE(m_frame->QueryCommand(ID_SET_HOTSPOT));
+    m_frame->ExecuteCommand(ID_THUMBNAILS);
+    EXPECT_FALSE(m_frame->QueryCommand(ID_SET_HOTSPOT));
+
+    // A bitmap has no strip to show.
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-24bit.bmp").c_str()));
+    EXPECT_FALSE(m_frame->QueryCommand(ID_THUMBNAILS));
+    EXPECT_FALSE(m_frame->QueryCommand(ID_NEW_FORMAT_IMAGE));
+}
+
+TEST_F(ImageFramesTest, EditKeysReachTheEditorBeforeTheAccelerators) {
+    m_app->NewImage(0, true);
+    ASSERT_EQ(1u, Frames().size());
+    CChildFrame* frame = Frames().front();
+    CViewEditImg& view = frame->GetView();
+    BYTE saved[256] = {};
+    GetKeyboardState(saved);
+    auto press = [frame](WPARAM key, bool ctrl, bool shift) {
+        BYTE keys[256] = {};
+        keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        MSG msg = {frame->m_hWnd, WM_KEYDOWN, key, 0, 0, {0, 0}};
+        return frame->PreTranslateMessage(&msg);
+    };
+    // The clipboard is left alone: other test programs use it at the same time.
+    EXPECT_FALSE(press(VK_DELETE, false, false));          // nothing selected: left to the accelerators
+    EXPECT_FALSE(press('C', true, false));                 // no selection tool: nothing to copy
+    SendMessageA(view.GetEditorWnd(), XEIM_SETTOOL, 0, 1); // the selection tool
+    view.SelectAll();
+    ASSERT_TRUE(view.CanEraseSelection());
+    EXPECT_TRUE(press(VK_DELETE, true, false)); // Ctrl+Delete erases like Delete
+    EXPECT_FALSE(view.CanEraseSelection());
+    SetKeyboardState(saved);
+}
+
 TEST_F(ImageFramesTest, FailedOpenShowsWhyAndClosesItsFrame) {
     const std::string bad = TempPath("lum-frames-bad.ico");
     WriteAll(bad, std::string("\0\0\1\0\x05\0garbage", 13));
