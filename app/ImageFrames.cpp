@@ -308,8 +308,9 @@ void CEditorApp::NewImageWithDialog(int kind) {
     } else if (dialog.m_source == kSourceFile) {
         made = frame->CreateImageFromFile(imageKind, &formats.list, dialog.m_fileName, &options);
     } else if (dialog.m_source == kSourceCurrent) {
-        CChildFrame* source = dynamic_cast<CChildFrame*>(GetActiveFrame());
-        const CImageFormat* current = source && source != frame ? source->GetImage() : nullptr;
+        // The frame that was active when the dialog opened: the new frame is the active one now.
+        const bool open = std::find(m_imageFrames.begin(), m_imageFrames.end(), active) != m_imageFrames.end();
+        const CImageFormat* current = open ? active->GetImage() : nullptr;
         if (current) {
             CImageFormat copy(*current);
             if (copy.m_bitCount == 32)

@@ -2,6 +2,7 @@
 #include "app/EditorApp.h"
 #include "app/MainFrame.h"
 #include "editor/EditImageControl.h"
+#include "resources/ResourceIds.h"
 
 #include "tests/TestUtil.h"
 #include "tests/app/MainFrameFixture.h"
@@ -234,6 +235,37 @@ TEST_F(ImageFramesTest, SaveWritesOnlyAModifiedImage) {
     DeleteFileA(path.c_str());
 }
 
+TEST_F(ImageFramesTest, SavingANewImageAsksForANameAndRetitlesTheFrame) {
+    m_app->NewImage(2, true);
+    ASSERT_EQ(1u, Frames().size());
+    CChildFrame* frame = Frames().front();
+    const std::string title = Title(frame);
+    SetModified(frame);
+    const std::string path = TempPath("lum-frames-saved.cur");
+    DeleteFileA(path.c_str());
+    std::string offered;
+    {
+        ModalDriver driver({[&](HWND dialog) {
+            // The file-name field: a combo box (1148) or, in older dialogs, an edit field (1152).
+            HWND field = GetDlgItem(dialog, 1148);
+            if (!field)
+                field = GetDlgItem(dialog, 1152);
+            offered = TextOf(field);
+            SetWindowTextA(field, path.c_str());
+            Press(dialog, IDOK);
+        }});
+        m_frame->ExecuteCommand(ID_FILE_SAVE);
+        EXPECT_FALSE(driver.ClosedLeftover());
+    }
+    EXPECT_EQ(title, offered);
+    EXPECT_EQ(std::string("\0\0\2\0", 4), ReadAll(path).substr(0, 4));
+    EXPECT_EQ("lum-frames-saved.cur", Title(frame));
+    EXPECT_EQ(path, frame->GetFilePath());
+    EXPECT_TRUE(frame->GetView().HasFilePath());
+    EXPECT_FALSE(frame->GetView().IsModified());
+    DeleteFileA(path.c_str());
+}
+
 TEST_F(ImageFramesTest, NewImagesAreUntitledWithTheNextNumber) {
     const int next = CEditorApp::NextUntitledNumber() + 1;
     m_app->NewImage(1, true);
@@ -270,6 +302,43 @@ TEST_F(ImageFramesTest, NewThroughTheDialogTakesItsNameAndKind) {
     EXPECT_EQ("Untitled" + std::to_string(next + 1) + ".ico", Title(Frames()[0]));
     EXPECT_EQ(1, Frames()[0]->GetImageType());
     EXPECT_TRUE(Frames()[0]->HasImage());
+}
+
+// The blue, green and red bytes of every pixel of a 24- or 32-bit format, row by row.
+std::string ColorBytes(const CImageFormat* format) {
+    if (!format || !format->m_colorBits || (format->m_bitCount != 24 && format->m_bitCount != 32))
+        return std::string();
+    const size_t bytes = format->m_bitCount / 8;
+    const size_t stride = ((static_cast<size_t>(format->m_width) * format->m_bitCount + 31) / 32) * 4;
+    std::string out;
+    for (int y = 0; y < format->m_height; ++y) {
+        for (int x = 0; x < format->m_width; ++x)
+            out.append(reinterpret_cast<const char*>(format->m_colorBits + y * stride + x * bytes), 3);
+    }
+    return out;
+}
+
+TEST_F(ImageFramesTest, NewFromTheCurrentImageTakesThePixelsOfTheFrameActiveBefore) {
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-24bit.bmp").c_str()));
+    CChildFrame* source = Frames().front();
+    const std::string sourcePixels = ColorBytes(source->GetImage());
+    ASSERT_FALSE(sourcePixels.empty());
+    {
+        ModalDriver driver({[](HWND dialog) {
+            SelectAndNotify(dialog, IDC_NEW_SOURCE, 1); // Current Image
+            Press(dialog, IDC_NEW_ATTRIBUTES);          // its size and depth
+            Press(dialog, IDOK);
+        }});
+        m_frame->ExecuteCommand(ID_FILE_NEW_BITMAP);
+        EXPECT_FALSE(driver.ClosedLeftover());
+    }
+    ASSERT_EQ(2u, Frames().size());
+    const CImageFormat* made = Frames()[1]->GetImage();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(source->GetImage()->m_width, made->m_width);
+    EXPECT_EQ(source->GetImage()->m_height, made->m_height);
+    EXPECT_TRUE(sourcePixels == ColorBytes(made)) << "the new bitmap has the source's colours";
+    EXPECT_TRUE(Frames()[1]->GetView().IsModified());
 }
 
 TEST_F(ImageFramesTest, ClosingAModifiedImageAsksYesNoCancel) {
