@@ -185,6 +185,30 @@ TEST_F(ImageFramesTest, EditKeysReachTheEditorBeforeTheAccelerators) {
     SetKeyboardState(saved);
 }
 
+TEST_F(ImageFramesTest, AModuleResourceOpensModifiedAndOnlyOnce) {
+    CImageSource source;
+    source.m_modulePath = LumadrelProgramPath();
+    source.m_resourceId = IDR_MAINFRAME;
+    source.m_kind = 1;
+    source.m_readOnly = 0;
+    ASSERT_TRUE(m_app->OpenEmbeddedResource(&source, 1));
+    ASSERT_EQ(1u, Frames().size());
+    CChildFrame* frame = Frames().front();
+    EXPECT_EQ("Resource 128 - Icon ( embedded in \"Lumadrel.exe\" )", Title(frame));
+    EXPECT_EQ("", frame->GetFilePath());
+    EXPECT_TRUE(frame->ShowsResource(&source));
+    EXPECT_TRUE(frame->GetView().IsModified()); // only ever saved to a file
+
+    m_app->NewImage(1, true);
+    ASSERT_TRUE(m_app->OpenEmbeddedResource(&source, 1));
+    EXPECT_EQ(2u, Frames().size());
+    EXPECT_EQ(frame, m_frame->MDIGetActive());
+
+    source.m_kind = 7;
+    EXPECT_FALSE(m_app->OpenEmbeddedResource(&source, 1));
+    EXPECT_FALSE(m_app->OpenEmbeddedResource(nullptr, 1));
+}
+
 TEST_F(ImageFramesTest, FailedOpenShowsWhyAndClosesItsFrame) {
     const std::string bad = TempPath("lum-frames-bad.ico");
     WriteAll(bad, std::string("\0\0\1\0\x05\0garbage", 13));
