@@ -100,8 +100,13 @@ bool CEditorApp::InitInstance() {
     ShowWindow(frame->m_hWnd, SW_SHOWMAXIMIZED);
     UpdateWindow(frame->m_hWnd);
 
-    if (m_args.size() == 1 && m_args[0].compare(0, 1, "/") != 0)
+    if (m_args.size() == 1 && m_args[0].compare(0, 1, "/") != 0) {
         OpenDocumentFile(m_args[0].c_str());
+    } else {
+        const int kind = m_settings->general.m_startupImageType;
+        if (kind >= 0 && kind <= 2)
+            NewImage(kind, true);
+    }
     ShowTipAtStartup();
     return true;
 }
@@ -157,17 +162,18 @@ int CEditorApp::ExitInstance() {
 }
 
 bool CEditorApp::OnCmdMsg(UINT id, CCmdUI* ui) {
-    if (id == ID_CLOSE_ALL)
-        return DispatchCommand(this, ui, &CEditorApp::OnCloseAll, &CEditorApp::OnUpdateCloseAll);
+    switch (id) {
+    case ID_CLOSE_ALL: return DispatchCommand(this, ui, &CEditorApp::OnCloseAll, &CEditorApp::OnUpdateCloseAll);
+    case ID_FILE_NEW: return DispatchCommand(this, ui, &CEditorApp::OnFileNew);
+    case ID_FILE_NEW_BITMAP: return DispatchCommand(this, ui, &CEditorApp::OnFileNewBitmap);
+    case ID_FILE_NEW_ICON: return DispatchCommand(this, ui, &CEditorApp::OnFileNewIcon);
+    case ID_FILE_NEW_CURSOR: return DispatchCommand(this, ui, &CEditorApp::OnFileNewCursor);
+    case ID_FILE_OPEN: return DispatchCommand(this, ui, &CEditorApp::OnFileOpen);
+    default: break;
+    }
     if (OnShellDialogCommand(id, ui))
         return true;
     return CWinApp::OnCmdMsg(id, ui);
-}
-
-bool CEditorApp::OpenDocumentFile(const char*) {
-    // Opening images needs the image frames; until they exist the request is answered as done, so that
-    // recent-file entries stay in the list.
-    return true;
 }
 
 void CEditorApp::OnCloseAll() {
@@ -227,6 +233,11 @@ void CEditorApp::ShowTipAtStartup() {
         m_tipsAvailable = 0;
     else if (tip.m_showAtStartup)
         tip.DoModal();
+}
+
+void CEditorApp::SetImageFolder(const std::string& path) {
+    GetInitDirectories();
+    m_settings->initDirs.m_imageFolder = path;
 }
 
 void CEditorApp::SaveFoldersOnExit() {
@@ -518,22 +529,6 @@ CFormatSelection* CEditorApp::GetFormatSelection() const {
 void CEditorApp::SetFormatSelection(const CFormatSelection* selection, bool selectIndex, bool setCaption) {
     if (CMainFrame* frame = GetMainFrame(); frame && selection)
         frame->SetFormatSelection(selection, selectIndex, setCaption);
-}
-
-bool CEditorApp::NewImageFromBitmap(HBITMAP bitmap) {
-    if (m_captureThroughDialog)
-        return NewImageFromCapture(bitmap);
-    if (!bitmap)
-        return false;
-    // No image frame can be made yet: the bitmap is left to the caller untouched.
-    return false;
-}
-
-bool CEditorApp::NewImageFromCapture(HBITMAP bitmap) {
-    if (!bitmap)
-        return false;
-    // The new-image dialog and image frames are not part of the program yet.
-    return false;
 }
 
 int CEditorApp::AskCaptureDepth() {

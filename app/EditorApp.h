@@ -15,6 +15,9 @@
 #include <vector>
 
 class CMainFrame;
+class CChildFrame;
+class CMDIChildWnd;
+class CImageSource;
 class CStatusInfo;
 class CFormatSelection;
 // Settings records (app/SettingsRecords.h); held out of line so that this header stays light.
@@ -149,7 +152,7 @@ public:
     void SetFormatSelection(const CFormatSelection* selection, bool selectIndex, bool setCaption);
 
     // A new bitmap image of a captured bitmap, which the caller keeps and deletes; true when a frame was
-    // made. Image frames are not part of the program yet, so nothing is opened so far.
+    // made (it stays even when the bitmap could not be taken).
     bool NewImageFromBitmap(HBITMAP bitmap);
     // The import of a capture through the new-image dialog (taken only with m_captureThroughDialog set).
     bool NewImageFromCapture(HBITMAP bitmap);
@@ -158,6 +161,34 @@ public:
 
     // Closes every child frame of the main frame, last first; true when none is left.
     bool CloseAllFrames();
+
+    // Opening and creating images. Kinds of frames: 0 bitmap, 1 icon, 2 cursor.
+    void OnFileOpen();
+    void OnFileNew() { NewImage(0, false); }
+    void OnFileNewBitmap() { NewImage(0, false); }
+    void OnFileNewIcon() { NewImage(1, false); }
+    void OnFileNewCursor() { NewImage(2, false); }
+    // 1 icon, 2 cursor, 0 bitmap, 3 PNG, 4 JPG, 5 JPEG, -1 anything else (compared upper-cased).
+    static int GetTypeFromExtension(const std::string& extension);
+    // True when the image was loaded; formatNumber is 1-based, -1 for none given.
+    bool OpenImageFile(const std::string& path, const std::string& fileName, const std::string& extension,
+                       int formatNumber);
+    bool OpenEmbeddedResource(const CImageSource* source, int formatNumber);
+    // quick: from the stored defaults without the dialog (start-up).
+    void NewImage(int kind, bool quick);
+    // A new, registered image frame, or null.
+    CChildFrame* CreateImageFrame(const std::string& title, int kind);
+    void RegisterImageFrame(CChildFrame* frame);
+    void UnregisterImageFrame(CChildFrame* frame);
+    void RegisterSearchFrame(CMDIChildWnd* frame);
+    void UnregisterSearchFrame(CMDIChildWnd* frame);
+    const std::vector<CChildFrame*>& GetImageFrames() const { return m_imageFrames; }
+    // WM_NOTIFY with the header to every image frame, in list order.
+    void BroadcastNotify(NMHDR* header);
+    // WM_CLOSE to a registered frame; false for another.
+    bool CloseImageFrame(CChildFrame* frame);
+    // The file dialogs remember the chosen path in memory; it is written at exit.
+    void SetImageFolder(const std::string& path);
 
     BYTE m_isWindows95;         // 1 only on Windows 95 (9x family, version 4.0)
     HWND m_mainWindow;          // the main frame; null while there is none
@@ -178,6 +209,11 @@ private:
     void OnOptions();
     void OnCloseAll();
     void OnUpdateCloseAll(CCmdUI* ui);
+    void NewImageQuick(int kind);
+    void NewImageWithDialog(int kind);
+
+    std::vector<CChildFrame*> m_imageFrames; // not owned: frames delete themselves
+    std::vector<CMDIChildWnd*> m_searchFrames;
 
     static constexpr int kSharedBrushCount = 5;
     static constexpr int kSharedBitmapCount = 4;

@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "app/ChildFrame.h"
 #include "app/EditorApp.h"
 #include "framework/WinApp.h"
 #include "resources/ResourceIds.h"
@@ -195,8 +196,14 @@ bool CMainFrame::PreTranslateMessage(MSG* msg) {
 void CMainFrame::UpdateToolbarForFrame() {
     if (!m_toolBar.m_hWnd)
         return;
-    // Image frames tell their kind once they exist; with none (or another frame) active it is a bitmap.
-    ShowToolbarForKind(0, nullptr);
+    // With no image frame active (or another frame) the toolbar is a bitmap's.
+    CChildFrame* frame = dynamic_cast<CChildFrame*>(MDIGetActive());
+    if (!frame || !frame->GetView().GetEditorWnd()) {
+        ShowToolbarForKind(0, nullptr);
+        return;
+    }
+    ShowToolbarForKind(frame->GetImageType(), frame->GetView().GetEditorWnd());
+    frame->UpdateHotSpotPane(true, true);
 }
 
 void CMainFrame::ShowToolbarForKind(int kind, HWND editor) {

@@ -5,6 +5,12 @@
 #define IDR_IMAGEFRAME 130
 #define IDR_NEWMENU 224
 
+// Image frames: their icons and the question asked when a modified image closes.
+#define IDI_FRAME_ICON 288
+#define IDI_FRAME_CURSOR 289
+#define IDI_FRAME_BITMAP 290
+#define IDS_SAVE_CHANGES 32773
+
 // Toolbar resource type of the windowing layer.
 #define RT_LUMTOOLBAR 241
 

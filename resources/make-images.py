@@ -217,10 +217,33 @@ def icon_image(size):
     return px
 
 
-def write_ico(path, sizes):
+def frame_icon_image(kind, size):
+    """An image frame's icon: a sheet framed in the kind's colour, with an arrow for a cursor and a
+    grid of pixels for a bitmap."""
+    px = [[None] * size for _ in range(size)]
+    s = size / 32.0
+    frame = {'bitmap': (30, 130, 60, 255), 'icon': (40, 70, 160, 255), 'cursor': (170, 40, 40, 255)}[kind]
+    for y in range(size):
+        for x in range(size):
+            if 3 * s <= x < 29 * s and 3 * s <= y < 29 * s:
+                border = x < 5 * s or x >= 27 * s or y < 5 * s or y >= 27 * s
+                px[y][x] = frame if border else (250, 250, 250, 255)
+    for y in range(size):
+        for x in range(size):
+            u, v = x / s, y / s
+            if kind == 'cursor' and 9 <= u < 23 and 8 <= v < 24 and u - 9 <= v - 8 and u - 9 < 11 - abs(v - 19) + 3:
+                px[y][x] = (20, 20, 20, 255)
+            elif kind == 'bitmap' and 8 <= u < 24 and 8 <= v < 24 and (int(u) // 4 + int(v) // 4) % 2 == 0:
+                px[y][x] = (60, 160, 220, 255)
+            elif kind == 'icon' and (u - 16) ** 2 + (v - 16) ** 2 < 49:
+                px[y][x] = (230, 180, 20, 255)
+    return px
+
+
+def write_ico(path, sizes, draw_image=icon_image):
     images = []
     for size in sizes:
-        px = icon_image(size)
+        px = draw_image(size)
         xor = b''.join(bytes(c for p in px[y] for c in ((p[2], p[1], p[0], p[3]) if p else (0, 0, 0, 0)))
                        for y in range(size - 1, -1, -1))
         mask_stride = ((size + 31) // 32) * 4
@@ -547,6 +570,50 @@ DROPPER = ['            XXX', '           X...X', '          X....X', '        X
            '      X...XXX', '     X...X X', '    X...X', '   X...X', '  X...X', ' X...X', ' X..X', 'X.XX', 'X']
 
 
+def crosshair(mark):
+    """A crosshair whose centre (7, 7) is the hot spot, with a small mark of the tool below right."""
+    rows = [[' '] * 32 for _ in range(32)]
+    for i in range(15):
+        if abs(i - 7) > 1:
+            rows[7][i] = 'X'
+            rows[i][7] = 'X'
+    for y, line in enumerate(mark):
+        for x, c in enumerate(line):
+            rows[10 + y][10 + x] = c
+    return [''.join(r).rstrip() for r in rows]
+
+
+SQUARE = ['XXXXXXX', 'X.....X', 'X.....X', 'X.....X', 'XXXXXXX']
+ROUND = [' XXXXX', 'X.....X', 'X.....X', 'X.....X', ' XXXXX']
+ELLIPSE = ['  XXX', ' X...X', 'X.....X', ' X...X', '  XXX']
+LINE = ['X', ' X', '  X', '   X', '    X', '     X']
+BRUSH = ['  XX', ' X..X', 'X....X', 'X....X', ' X..X', '  XX']
+REPLACE = ['XXXX', 'X...X', 'XXXX', 'X..X', 'X...X']
+DOT = ['XXX', 'X.X', 'XXX']
+PENCIL = ['              XX', '             X..X', '            X...X', '           X...X', '          X...X',
+          '         X...X', '        X...X', '       X...X', '      X...X', '     X...X', '    X...X', '   X...X',
+          '  XX..X', '  X.XX', ' XXX', ' X']
+ERASER = ['XXXXXXXXX', 'X.......X', 'X.......X', 'X.......X', 'X.......X', 'X.......X', 'X.......X',
+          'X.......X', 'XXXXXXXXX']
+IBEAM = ['XXX XXX', '   X', '   X', '   X', '   X', '   X', '   X', '   X', '   X', '   X', '   X', '   X',
+         'XXX XXX']
+BUCKET = ['      X', '     X.X', '    X...X', '   X.....X', '  X.......X', ' X.........X', 'XX........X',
+          'XX.......X', 'XX......X', ' X.....X', '  X...X', '   XXX']
+
+
+def tool_cursors():
+    """The canvas's cursor of each tool (resource ids 268 to 285)."""
+    import os
+    os.makedirs('cursors', exist_ok=True)
+    cursors = {268: ((7, 7), crosshair([])), 275: ((4, 4), ERASER), 276: ((7, 7), crosshair(REPLACE)),
+               273: ((0, 13), DROPPER), 280: ((6, 0), BUCKET), 277: ((1, 15), PENCIL),
+               278: ((7, 7), crosshair(BRUSH)), 279: ((3, 6), IBEAM), 281: ((7, 7), crosshair(LINE)),
+               282: ((7, 7), crosshair(SQUARE)), 283: ((7, 7), crosshair(ROUND)), 284: ((7, 7), crosshair(ELLIPSE)),
+               285: ((7, 7), crosshair(DOT))}
+    for rid, (hot, pixels) in sorted(cursors.items()):
+        write_cur('cursors/%d.cur' % rid, hot, pixels)
+
+
 def panels():
     import os
     os.makedirs('panels', exist_ok=True)
@@ -586,4 +653,7 @@ if __name__ == '__main__':
     toolbar()
     toolbox_bars()
     write_ico('Lumadrel.ico', [16, 32, 48])
+    for kind in ('bitmap', 'icon', 'cursor'):
+        write_ico('frame-%s.ico' % kind, [16, 32], lambda size, k=kind: frame_icon_image(k, size))
     panels()
+    tool_cursors()

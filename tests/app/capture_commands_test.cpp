@@ -1,8 +1,10 @@
 // test-screen: x24
 #include "app/CaptureFunctions.h"
+#include "app/ChildFrame.h"
 #include "app/Registry.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
+#include "editor/EditImageControl.h"
 
 #include "tests/app/MainFrameFixture.h"
 
@@ -117,6 +119,10 @@ class CaptureCommandsTest : public ::testing::Test {
         ASSERT_TRUE(s_frame);
         m_frame = s_frame;
         m_app = s_app;
+        // The images of earlier captures go, without their questions.
+        for (CChildFrame* frame : std::vector<CChildFrame*>(m_app->GetImageFrames()))
+            SendMessageA(frame->GetView().GetEditorWnd(), XEIM_SETMODIFIED, 0, 0);
+        m_app->CloseAllFrames();
         g_call = CaptureCall();
         g_calls = 0;
         g_returnNull = false;

@@ -1,3 +1,4 @@
+#include "app/ChildFrame.h"
 #include "app/EditorApp.h"
 #include "app/MainFrame.h"
 #include "app/SettingsRecords.h"
@@ -5,6 +6,7 @@
 #include "image/BitmapFile.h"
 #include "resources/ResourceIds.h"
 
+#include "tests/TestUtil.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/app/RegistryTestUtil.h"
 
@@ -76,6 +78,10 @@ class EditorAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey);
+        // No new image at start-up unless a test asks for one.
+        CGeneralSettings general;
+        general.m_startupImageType = -1;
+        CSettingsStore::SaveGeneral(general);
         m_resources = LoadLibraryExA(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_TRUE(m_resources) << ProgramPath();
     }
@@ -166,7 +172,10 @@ TEST_F(EditorAppTest, AnythingElseStartsNormally) {
         SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
         PutText(kOldRoot + "\\Settings", "Marker", "old");
         CEditorApp& app = MakeApp(args);
+        // The missing file's load error is answered.
+        ModalDriver driver({[](HWND box) { Press(box, IDOK); }});
         ASSERT_TRUE(app.InitInstance());
+        EXPECT_FALSE(driver.ClosedLeftover());
         EXPECT_EQ(0, app.m_commandLineAction);
         ASSERT_TRUE(Frame());
         EXPECT_TRUE(HasFrameWindow());
@@ -175,6 +184,38 @@ TEST_F(EditorAppTest, AnythingElseStartsNormally) {
         EXPECT_TRUE(GetRaw(kFileExts + ".bmp", "Progid").missing());
         Frame()->DestroyWindow();
         EXPECT_EQ(nullptr, GetMainWindow());
+    }
+}
+
+TEST_F(EditorAppTest, StartUpOpensTheNamedFileOrMakesTheChosenNewImage) {
+    const std::string icon = TestDataPath("image/files/pillow-8bit.ico");
+    const struct {
+        std::vector<std::string> args;
+        int startupType;
+        const char* titleStart; // null: no image frame
+    } cases[] = {{{icon}, 2, "pillow-8bit.ico"}, {{}, 2, "Untitled"}, {{}, 0, "Untitled"}, {{}, -1, nullptr},
+                 {{"/INSTALL"}, 1, "Untitled"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startupType);
+        CGeneralSettings general;
+        general.m_startupImageType = c.startupType;
+        CSettingsStore::SaveGeneral(general);
+        CEditorApp& app = MakeApp(c.args);
+        ASSERT_TRUE(app.InitInstance());
+        if (!c.titleStart) {
+            EXPECT_TRUE(app.GetImageFrames().empty());
+        } else {
+            ASSERT_EQ(1u, app.GetImageFrames().size());
+            const CChildFrame* frame = app.GetImageFrames()[0];
+            EXPECT_EQ(0u, frame->GetFrameTitle().find(c.titleStart));
+            EXPECT_EQ(c.args.empty() ? c.startupType : 1, frame->GetImageType());
+            EXPECT_EQ(frame, Frame()->MDIGetActive());
+            if (!c.args.empty() && c.args[0] == icon) {
+                EXPECT_EQ(icon, (*app.GetRecentFileList())[0]); // a loaded file joins the list
+            }
+        }
+        Frame()->DestroyWindow();
+        EXPECT_TRUE(app.GetImageFrames().empty());
     }
 }
 

@@ -278,6 +278,8 @@ class FakeEditor {
         wc.lpfnWndProc = FakeEditorProc;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "XEditImageControl";
+        // In place of the real editor's class, which the program registers at start-up.
+        UnregisterClassA("XEditImageControl", GetModuleHandleA(nullptr));
         RegisterClassA(&wc);
         m_window = CreateWindowExA(0, "XEditImageControl", nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                    GetModuleHandleA(nullptr), nullptr);

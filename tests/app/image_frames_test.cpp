@@ -1,0 +1,430 @@
+#include "app/ChildFrame.h"
+#include "app/EditorApp.h"
+#include "app/MainFrame.h"
+#include "editor/EditImageControl.h"
+#include "resources/ResourceIds.h"
+
+#include "tests/TestUtil.h"
+#include "tests/app/MainFrameFixture.h"
+#include "tests/app/ModalDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string TempPath(const char* name) {
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + name;
+}
+
+// Answers the one message box that the action raises with the button, and keeps its text.
+std::string AnswerBox(int button, const std::function<void()>& action) {
+    std::string text;
+    ModalDriver driver({[&text, button](HWND box) {
+        text = TextOf(GetDlgItem(box, 0xFFFF));
+        Press(box, button);
+    }});
+    action();
+    EXPECT_FALSE(driver.ClosedLeftover());
+    return text;
+}
+
+// Writes as few settings as it can: the registry is shared with the test programs running beside it.
+class ImageFramesTest : public MainFrameFixture {
+  protected:
+    void TearDown() override {
+        // Frames close without their questions.
+        for (CChildFrame* frame : std::vector<CChildFrame*>(m_app->GetImageFrames()))
+            SendMessageA(frame->GetView().GetEditorWnd(), XEIM_SETMODIFIED, 0, 0);
+        MainFrameFixture::TearDown();
+    }
+    const std::vector<CChildFrame*>& Frames() const { return m_app->GetImageFrames(); }
+    static std::string Title(const CChildFrame* frame) { return TextOf(frame->m_hWnd); }
+    static void SetModified(CChildFrame* frame) {
+        SendMessageA(frame->GetView().GetEditorWnd(), XEIM_SETMODIFIED, 0, 1);
+    }
+};
+
+TEST_F(ImageFramesTest, OpenedFileGetsATitledRegisteredFrameOfItsKind) {
+    const struct {
+        const char* file;
+        int kind;
+        bool thumbnails;
+    } cases[] = {{"image/files/icotool-depths.ico", 1, true},
+                 {"image/files/icotool-hotspot.cur", 2, true},
+                 {"image/files/pillow-24bit.bmp", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = TestDataPath(c.file);
+        const size_t before = Frames().size();
+        ASSERT_TRUE(m_app->OpenDocumentFile(path.c_str()));
+        ASSERT_EQ(before + 1, Frames().size());
+        CChildFrame* frame = Frames().back();
+        EXPECT_EQ(frame, m_frame->MDIGetActive());
+        EXPECT_EQ(path.substr(path.rfind('\\') + 1), Title(frame));
+        EXPECT_EQ(path, frame->GetFilePath());
+        EXPECT_EQ(c.kind, frame->GetImageType());
+        EXPECT_TRUE(frame->HasImage());
+        EXPECT_EQ(c.thumbnails, frame->GetView().CanToggleThumbnails());
+        EXPECT_NE(std::string(), frame->GetView().GetFormatText());
+        // The status bar shows the active image.
+        EXPECT_EQ(Title(frame), m_app->GetStatusInfo()->m_title);
+        EXPECT_FALSE(m_frame->QueryCommand(ID_FILE_SAVE)); // nothing changed yet
+        EXPECT_TRUE(m_frame->QueryCommand(ID_FILE_SAVE_AS));
+    }
+    // The same path again only brings its frame forward, without reading the file.
+    CChildFrame* first = Frames().front();
+    EXPECT_TRUE(m_app->OpenImageFile(TestDataPath(cases[0].file), "x", "ICO", -1));
+    EXPECT_EQ(3u, Frames().size());
+    EXPECT_EQ(first, m_frame->MDIGetActive());
+    // Paths compare case-sensitively: other letters make another frame.
+    std::string upper = TestDataPath(cases[0].file);
+    upper[upper.size() - 3] = 'I';
+    EXPECT_TRUE(m_app->OpenDocumentFile(upper.c_str()));
+    EXPECT_EQ(4u, Frames().size());
+}
+
+TEST_F(ImageFramesTest, PngOpensAsANewUntitledBitmapEachTime) {
+    const std::string png = TestDataPath("codec/png/basn3p08.png");
+    const int next = CEditorApp::NextUntitledNumber() + 1;
+    for (int i = 0; i < 2; ++i) {
+        // The one-time notice comes first; it is simply closed.
+        ModalDriver driver({[](HWND notice) { Press(notice, IDOK); }});
+        EXPECT_TRUE(m_app->OpenDocumentFile(png.c_str()));
+    }
+    ASSERT_EQ(2u, Frames().size());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ("Untitled" + std::to_string(next + i) + ".bmp", Title(Frames()[i]));
+        EXPECT_EQ(0, Frames()[i]->GetImageType());
+        EXPECT_EQ("", Frames()[i]->GetFilePath());
+        EXPECT_FALSE(Frames()[i]->GetView().HasFilePath()); // Save asks for a name
+        EXPECT_EQ("32x32 - Windows XP", Frames()[i]->GetView().GetFormatText());
+    }
+}
+
+TEST_F(ImageFramesTest, CommandsFollowTheEditorsState) {
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-depths.ico").c_str()));
+    CChildFrame* icon = Frames().back();
+    int check = 0;
+    EXPECT_TRUE(m_frame->QueryCommand(ID_THUMBNAILS, &check));
+    EXPECT_EQ(1, check);
+    EXPECT_FALSE(m_frame->QueryCommand(ID_SET_HOTSPOT)); // icons have no hot spot
+    EXPECT_TRUE(m_frame->QueryCommand(ID_DELETE_IMAGE));
+    EXPECT_TRUE(m_frame->QueryCommand(ID_FILE_PRINT));
+
+    const struct {
+        UINT command;
+        int zoomAfter;
+    } zooms[] = {{ID_ZOOM_MAX, 10}, {ID_ZOOM_OUT, 9}, {ID_ZOOM_IN, 10}, {ID_ZOOM_MIN, 1}, {ID_ZOOM_IN, 2}};
+    for (const auto& z : zooms) {
+        EXPECT_TRUE(m_frame->ExecuteCommand(z.command)) << z.command;
+        EXPECT_EQ(z.zoomAfter, icon->GetView().GetZoom()) << z.command;
+        EXPECT_EQ(z.zoomAfter * 100, m_app->GetStatusInfo()->m_zoom) << z.command;
+    }
+    m_frame->ExecuteCommand(ID_ZOOM_MAX);
+    EXPECT_FALSE(m_frame->QueryCommand(ID_ZOOM_IN));
+    EXPECT_FALSE(m_frame->QueryCommand(ID_ZOOM_MAX));
+    m_frame->ExecuteCommand(ID_ZOOM_MIN);
+    EXPECT_FALSE(m_frame->QueryCommand(ID_ZOOM_OUT));
+
+    m_frame->ExecuteCommand(ID_GRID);
+    m_frame->QueryCommand(ID_GRID, &check);
+    EXPECT_EQ(icon->GetView().IsGridShown() ? 1 : 0, check);
+
+    // Hiding the strip takes Set Hotspot away from a cursor.
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-hotspot.cur").c_str()));
+    EXPECT_TRUE(m_frame->QueryCommand(ID_SET_HOTSPOT));
+    m_frame->ExecuteCommand(ID_THUMBNAILS);
+    EXPECT_FALSE(m_frame->QueryCommand(ID_SET_HOTSPOT));
+
+    // A bitmap has no strip to show.
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-24bit.bmp").c_str()));
+    EXPECT_FALSE(m_frame->QueryCommand(ID_THUMBNAILS));
+    EXPECT_FALSE(m_frame->QueryCommand(ID_NEW_FORMAT_IMAGE));
+}
+
+TEST_F(ImageFramesTest, EditKeysReachTheEditorBeforeTheAccelerators) {
+    m_app->NewImage(0, true);
+    ASSERT_EQ(1u, Frames().size());
+    CChildFrame* frame = Frames().front();
+    CViewEditImg& view = frame->GetView();
+    BYTE saved[256] = {};
+    GetKeyboardState(saved);
+    auto press = [frame](WPARAM key, bool ctrl, bool shift) {
+        BYTE keys[256] = {};
+        keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        MSG msg = {frame->m_hWnd, WM_KEYDOWN, key, 0, 0, {0, 0}};
+        return frame->PreTranslateMessage(&msg);
+    };
+    // The clipboard is left alone: other test programs use it at the same time.
+    EXPECT_FALSE(press(VK_DELETE, false, false));          // nothing selected: left to the accelerators
+    EXPECT_FALSE(press('C', true, false));                 // no selection tool: nothing to copy
+    SendMessageA(view.GetEditorWnd(), XEIM_SETTOOL, 0, 1); // the selection tool
+    view.SelectAll();
+    ASSERT_TRUE(view.CanEraseSelection());
+    EXPECT_TRUE(press(VK_DELETE, true, false)); // Ctrl+Delete erases like Delete
+    EXPECT_FALSE(view.CanEraseSelection());
+    SetKeyboardState(saved);
+}
+
+TEST_F(ImageFramesTest, AModuleResourceOpensModifiedAndOnlyOnce) {
+    CImageSource source;
+    source.m_modulePath = LumadrelProgramPath();
+    source.m_resourceId = IDR_MAINFRAME;
+    source.m_kind = 1;
+    source.m_readOnly = 0;
+    ASSERT_TRUE(m_app->OpenEmbeddedResource(&source, 1));
+    ASSERT_EQ(1u, Frames().size());
+    CChildFrame* frame = Frames().front();
+    EXPECT_EQ("Resource 128 - Icon ( embedded in \"Lumadrel.exe\" )", Title(frame));
+    EXPECT_EQ("", frame->GetFilePath());
+    EXPECT_TRUE(frame->ShowsResource(&source));
+    EXPECT_TRUE(frame->GetView().IsModified()); // only ever saved to a file
+
+    m_app->NewImage(1, true);
+    ASSERT_TRUE(m_app->OpenEmbeddedResource(&source, 1));
+    EXPECT_EQ(2u, Frames().size());
+    EXPECT_EQ(frame, m_frame->MDIGetActive());
+
+    source.m_kind = 7;
+    EXPECT_FALSE(m_app->OpenEmbeddedResource(&source, 1));
+    EXPECT_FALSE(m_app->OpenEmbeddedResource(nullptr, 1));
+}
+
+TEST_F(ImageFramesTest, FailedOpenShowsWhyAndClosesItsFrame) {
+    const std::string bad = TempPath("lum-frames-bad.ico");
+    WriteAll(bad, std::string("\0\0\1\0\x05\0garbage", 13));
+    std::string text =
+        AnswerBox(IDOK, [&] { EXPECT_FALSE(m_app->OpenImageFile(bad, "lum-frames-bad.ico", "ICO", -1)); });
+    EXPECT_FALSE(text.empty());
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_EQ(nullptr, m_frame->MDIGetActive());
+
+    text =
+        AnswerBox(IDOK, [&] { EXPECT_FALSE(m_app->OpenImageFile(TempPath("missing.ico"), "missing.ico", "ICO", -1)); });
+    EXPECT_FALSE(text.empty());
+    EXPECT_TRUE(Frames().empty());
+
+    const struct {
+        const char* path;
+        const char* shown;
+    } refused[] = {{"C:\\a.txt", "Image files with extension \".TXT\" are not supported!"},
+                   {"C:\\noextension", "Image files with extension \".\" are not supported!"}};
+    for (const auto& r : refused) {
+        EXPECT_EQ(r.shown, AnswerBox(IDOK, [&] { m_app->OpenDocumentFile(r.path); }));
+        EXPECT_TRUE(Frames().empty());
+    }
+    DeleteFileA(bad.c_str());
+}
+
+TEST_F(ImageFramesTest, SaveWritesOnlyAModifiedImage) {
+    const std::string path = TempPath("lum-frames-save.ico");
+    const std::string original = ReadAll(TestDataPath("image/files/pillow-8bit.ico"));
+    ASSERT_FALSE(original.empty());
+    WriteAll(path, original);
+    ASSERT_TRUE(m_app->OpenDocumentFile(path.c_str()));
+    ASSERT_EQ(1u, Frames().size());
+    CChildFrame* frame = Frames().front();
+
+    // Unchanged: the save succeeds without touching the file.
+    WriteAll(path, "marker");
+    EXPECT_TRUE(frame->GetView().SaveFile(""));
+    EXPECT_EQ("marker", ReadAll(path));
+
+    SetModified(frame);
+    ASSERT_TRUE(m_frame->QueryCommand(ID_FILE_SAVE));
+    m_frame->ExecuteCommand(ID_FILE_SAVE);
+    const std::string written = ReadAll(path);
+    ASSERT_GT(written.size(), 6u);
+    EXPECT_EQ(std::string("\0\0\1\0", 4), written.substr(0, 4));
+    EXPECT_FALSE(frame->GetView().IsModified());
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(ImageFramesTest, SavingANewImageAsksForANameAndRetitlesTheFrame) {
+    m_app->NewImage(2, true);
+    ASSERT_EQ(1u, Frames().size());
+    CChildFrame* frame = Frames().front();
+    const std::string title = Title(frame);
+    SetModified(frame);
+    const std::string path = TempPath("lum-frames-saved.cur");
+    DeleteFileA(path.c_str());
+    std::string offered;
+    {
+        ModalDriver driver({[&](HWND dialog) {
+            // The file-name field: a combo box (1148) or, in older dialogs, an edit field (1152).
+            HWND field = GetDlgItem(dialog, 1148);
+            if (!field)
+                field = GetDlgItem(dialog, 1152);
+            offered = TextOf(field);
+            SetWindowTextA(field, path.c_str());
+            Press(dialog, IDOK);
+        }});
+        m_frame->ExecuteCommand(ID_FILE_SAVE);
+        EXPECT_FALSE(driver.ClosedLeftover());
+    }
+    EXPECT_EQ(title, offered);
+    EXPECT_EQ(std::string("\0\0\2\0", 4), ReadAll(path).substr(0, 4));
+    EXPECT_EQ("lum-frames-saved.cur", Title(frame));
+    EXPECT_EQ(path, frame->GetFilePath());
+    EXPECT_TRUE(frame->GetView().HasFilePath());
+    EXPECT_FALSE(frame->GetView().IsModified());
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(ImageFramesTest, NewImagesAreUntitledWithTheNextNumber) {
+    const int next = CEditorApp::NextUntitledNumber() + 1;
+    m_app->NewImage(1, true);
+    m_app->NewImage(0, true);
+    m_app->NewImage(2, true);
+    ASSERT_EQ(3u, Frames().size());
+    const char* extensions[] = {".ico", ".bmp", ".cur"};
+    const int kinds[] = {1, 0, 2};
+    for (int i = 0; i < 3; ++i) {
+        const std::string title = "Untitled" + std::to_string(next + i) + extensions[i];
+        EXPECT_EQ(title, Title(Frames()[i]));
+        EXPECT_EQ(title, Frames()[i]->GetFilePath());
+        EXPECT_EQ(kinds[i], Frames()[i]->GetImageType());
+        EXPECT_TRUE(Frames()[i]->HasImage());
+        EXPECT_FALSE(Frames()[i]->GetView().HasFilePath()); // Save asks for a name
+    }
+    EXPECT_EQ("1 Format", Frames()[0]->GetView().GetFormatCountText());
+    EXPECT_EQ("32x32 - Windows XP", Frames()[0]->GetView().GetFormatText());
+}
+
+TEST_F(ImageFramesTest, NewThroughTheDialogTakesItsNameAndKind) {
+    const int next = CEditorApp::NextUntitledNumber() + 1;
+    {
+        ModalDriver driver({[](HWND dialog) { Press(dialog, IDCANCEL); }});
+        m_frame->ExecuteCommand(ID_FILE_NEW_CURSOR);
+    }
+    EXPECT_TRUE(Frames().empty());
+    {
+        ModalDriver driver({[](HWND dialog) { Press(dialog, IDOK); }});
+        m_frame->ExecuteCommand(ID_FILE_NEW_ICON);
+        EXPECT_FALSE(driver.ClosedLeftover());
+    }
+    ASSERT_EQ(1u, Frames().size());
+    EXPECT_EQ("Untitled" + std::to_string(next + 1) + ".ico", Title(Frames()[0]));
+    EXPECT_EQ(1, Frames()[0]->GetImageType());
+    EXPECT_TRUE(Frames()[0]->HasImage());
+}
+
+// The blue, green and red bytes of every pixel of a 24- or 32-bit format, row by row.
+std::string ColorBytes(const CImageFormat* format) {
+    if (!format || !format->m_colorBits || (format->m_bitCount != 24 && format->m_bitCount != 32))
+        return std::string();
+    const size_t bytes = format->m_bitCount / 8;
+    const size_t stride = ((static_cast<size_t>(format->m_width) * format->m_bitCount + 31) / 32) * 4;
+    std::string out;
+    for (int y = 0; y < format->m_height; ++y) {
+        for (int x = 0; x < format->m_width; ++x)
+            out.append(reinterpret_cast<const char*>(format->m_colorBits + y * stride + x * bytes), 3);
+    }
+    return out;
+}
+
+TEST_F(ImageFramesTest, NewFromTheCurrentImageTakesThePixelsOfTheFrameActiveBefore) {
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-24bit.bmp").c_str()));
+    CChildFrame* source = Frames().front();
+    const std::string sourcePixels = ColorBytes(source->GetImage());
+    ASSERT_FALSE(sourcePixels.empty());
+    {
+        ModalDriver driver({[](HWND dialog) {
+            SelectAndNotify(dialog, IDC_NEW_SOURCE, 1); // Current Image
+            Press(dialog, IDC_NEW_ATTRIBUTES);          // its size and depth
+            Press(dialog, IDOK);
+        }});
+        m_frame->ExecuteCommand(ID_FILE_NEW_BITMAP);
+        EXPECT_FALSE(driver.ClosedLeftover());
+    }
+    ASSERT_EQ(2u, Frames().size());
+    const CImageFormat* made = Frames()[1]->GetImage();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(source->GetImage()->m_width, made->m_width);
+    EXPECT_EQ(source->GetImage()->m_height, made->m_height);
+    EXPECT_TRUE(sourcePixels == ColorBytes(made)) << "the new bitmap has the source's colours";
+    EXPECT_TRUE(Frames()[1]->GetView().IsModified());
+}
+
+TEST_F(ImageFramesTest, ClosingAModifiedImageAsksYesNoCancel) {
+    m_app->NewImage(1, true);
+    ASSERT_EQ(1u, Frames().size());
+    CChildFrame* frame = Frames().front();
+    const std::string title = Title(frame);
+    SetModified(frame);
+
+    EXPECT_EQ("Save changes to " + title + "?",
+              AnswerBox(IDCANCEL, [&] { SendMessageA(frame->m_hWnd, WM_CLOSE, 0, 0); }));
+    ASSERT_EQ(1u, Frames().size());
+    EXPECT_TRUE(IsWindow(frame->m_hWnd));
+
+    AnswerBox(IDNO, [&] { SendMessageA(frame->m_hWnd, WM_CLOSE, 0, 0); });
+    EXPECT_TRUE(Frames().empty());
+
+    // Yes saves an image that has a file, then closes.
+    const std::string path = TempPath("lum-frames-close.cur");
+    WriteAll(path, ReadAll(TestDataPath("image/files/icotool-hotspot.cur")));
+    ASSERT_TRUE(m_app->OpenDocumentFile(path.c_str()));
+    ASSERT_EQ(1u, Frames().size());
+    SetModified(Frames().front());
+    WriteAll(path, "marker");
+    AnswerBox(IDYES, [&] { SendMessageA(Frames().front()->m_hWnd, WM_CLOSE, 0, 0); });
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_EQ(std::string("\0\0\2\0", 4), ReadAll(path).substr(0, 4));
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(ImageFramesTest, ACapturedBitmapBecomesANewBitmapFrame) {
+    const HDC screen = GetDC(nullptr);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 20, 10);
+    ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(bitmap);
+    EXPECT_FALSE(m_app->NewImageFromBitmap(nullptr));
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_TRUE(m_app->NewImageFromBitmap(bitmap));
+    ASSERT_EQ(1u, Frames().size());
+    EXPECT_EQ(0, Frames().front()->GetImageType());
+    EXPECT_EQ(0u, Title(Frames().front()).find("Untitled"));
+    const CImageFormat* format = Frames().front()->GetImage();
+    ASSERT_TRUE(format);
+    EXPECT_EQ(20, format->m_width);
+    EXPECT_EQ(10, format->m_height);
+    DeleteObject(bitmap);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImagePrintTextsTest, FileCodesAndMargins) {
+    EXPECT_EQ("a.ico - page &p", ExpandFileCode("&f - page &p", "a.ico"));
+    EXPECT_EQ("[a.ico][a.ico]&", ExpandFileCode("[&F][&f]&", "a.ico"));
+    const struct {
+        int margin;
+        bool metric;
+        int tenths;
+    } margins[] = {{2000, true, 200}, {750, false, 191}, {0, false, 0}, {1999, true, 199}};
+    for (const auto& m : margins)
+        EXPECT_EQ(m.tenths, MarginToTenthsMm(m.margin, m.metric)) << m.margin;
+}
+
+} // namespace
