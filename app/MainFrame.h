@@ -89,8 +89,8 @@ public:
     CFormatToolBar& GetToolBar() { return m_toolBar; }
     CMainStatusBar& GetStatusBar() { return m_statusBar; }
     CReBar& GetReBar() { return m_reBar; }
-    HWND m_drawToolsWnd = nullptr; // the "XDrawToolsControl"; none yet
-    HWND m_colorBoxWnd = nullptr;  // the "XPickBrushControl"; none yet
+    HWND m_drawToolsWnd = nullptr; // the "XDrawToolsControl"
+    HWND m_colorBoxWnd = nullptr;  // the "XPickBrushControl"
 
 protected:
     bool PreCreateWindow(CREATESTRUCTA& cs) override;

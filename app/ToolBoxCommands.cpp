@@ -1,5 +1,6 @@
 // The main frame's two tool boxes: their bars and controls, their layout between runs, the colour box's
 // swatch file and the palette and swatch commands the frame runs for the colour box.
+#include "app/ChildFrame.h"
 #include "app/EditorApp.h"
 #include "app/MainFrame.h"
 #include "app/SettingsRecords.h"
@@ -16,6 +17,8 @@
 #include "resources/ResourceIds.h"
 
 #include <commdlg.h>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -494,10 +497,24 @@ void CMainFrame::OnToolBoxNotify(NMHDR* header) {
 }
 
 CMDIChildWnd* CMainFrame::ActiveImageFrame() const {
-    // Image frames are not part of the program yet: no child is one.
-    return nullptr;
+    CMDIChildWnd* child = MDIGetActive();
+    const CEditorApp* app = GetEditorApp();
+    if (!child || !app)
+        return nullptr;
+    // The active child may be a search frame.
+    const std::vector<CChildFrame*>& frames = app->GetImageFrames();
+    return std::find(frames.begin(), frames.end(), child) != frames.end() ? child : nullptr;
 }
 
-void CMainFrame::PassBoxChangeToImageFrames(NMHDR*, BoxChangeScope) {
-    // Image frames are not part of the program yet; they take the boxes' changes here.
+void CMainFrame::PassBoxChangeToImageFrames(NMHDR* header, BoxChangeScope scope) {
+    if (!header)
+        return;
+    if (scope == BoxChangeScope::EveryImageFrame) {
+        if (CEditorApp* app = GetEditorApp())
+            app->BroadcastNotify(header);
+        return;
+    }
+    CMDIChildWnd* target = scope == BoxChangeScope::ActiveChild ? MDIGetActive() : ActiveImageFrame();
+    if (target && target->m_hWnd)
+        SendMessageA(target->m_hWnd, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
 }

@@ -1,6 +1,8 @@
 #include "app/ChildFrame.h"
 #include "app/EditorApp.h"
 #include "app/MainFrame.h"
+#include "controls/ToolCodes.h"
+#include "controls/XDrawToolsControl.h"
 #include "editor/EditImageControl.h"
 #include "resources/ResourceIds.h"
 
@@ -157,6 +159,22 @@ TEST_F(ImageFramesTest, CommandsFollowTheEditorsState) {
     ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-24bit.bmp").c_str()));
     EXPECT_FALSE(m_frame->QueryCommand(ID_THUMBNAILS));
     EXPECT_FALSE(m_frame->QueryCommand(ID_NEW_FORMAT_IMAGE));
+}
+
+TEST_F(ImageFramesTest, ToolChosenInTheBoxReachesEveryOpenImage) {
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-depths.ico").c_str()));
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-24bit.bmp").c_str()));
+    const HWND tools = m_app->GetDrawToolsWnd();
+    ASSERT_NE(nullptr, tools);
+    ASSERT_TRUE(SendMessageA(tools, XDTM_SETTOOL, 0, TOOL_ELLIPSE));
+    // As the box reports a click on its ellipse button.
+    NMHDR header = {};
+    header.hwndFrom = tools;
+    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(tools));
+    header.code = static_cast<UINT>(XDTN_TOOLCHANGED);
+    SendMessageA(m_frame->m_hWnd, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    for (CChildFrame* frame : Frames())
+        EXPECT_EQ(TOOL_ELLIPSE, SendMessageA(frame->GetView().GetEditorWnd(), XEIM_GETTOOL, 0, 0)) << Title(frame);
 }
 
 TEST_F(ImageFramesTest, EditKeysReachTheEditorBeforeTheAccelerators) {
