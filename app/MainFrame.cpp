@@ -2,6 +2,7 @@
 
 #include "app/ChildFrame.h"
 #include "app/EditorApp.h"
+#include "app/dialogs/TestToolsDlg.h"
 #include "framework/WinApp.h"
 #include "resources/ResourceIds.h"
 
@@ -108,6 +109,8 @@ bool CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
         return DispatchCommand(this, ui, &CMainFrame::OnViewStatusBar, &CMainFrame::OnUpdateViewStatusBar);
     case ID_LAST_FILTER:
         return DispatchCommand(this, ui, &CMainFrame::OnLastFilter, &CMainFrame::OnUpdateLastFilter);
+    case ID_TEST_TOOLS:
+        return DispatchCommand(this, ui, &CMainFrame::OnTestTools);
     case ID_CAPTURE_SCREEN:
         return DispatchCommand(this, ui, &CMainFrame::OnCaptureScreen);
     case ID_CAPTURE_WINDOW:
@@ -148,6 +151,11 @@ void CMainFrame::OnUpdateViewToolbar(CCmdUI* ui) {
 
 void CMainFrame::OnUpdateViewStatusBar(CCmdUI* ui) {
     ui->SetCheck(m_statusBarVisible);
+}
+
+void CMainFrame::OnTestTools() {
+    CTestToolsDlg dialog(m_hWnd);
+    dialog.DoModal();
 }
 
 void CMainFrame::OnLastFilter() {

@@ -42,6 +42,7 @@ public:
     void SetFormatSelection(const CFormatSelection* selection, bool selectIndex, bool setCaption);
 
     // The Capture menu: the frame steps aside while the capture library runs and opens what it returns.
+    void OnTestTools();
     void OnCaptureScreen();
     void OnCaptureWindow();
     void OnCaptureRegion();

@@ -2,7 +2,9 @@
 #include "app/EditorApp.h"
 #include "app/HelpLauncher.h"
 #include "app/MainFrame.h"
+#include "app/dialogs/DialogSupport.h"
 #include "app/dialogs/OptionsDlg.h"
+#include "app/dialogs/TestToolsDlg.h"
 #include "app/SettingsStore.h"
 #include "app/dialogs/WarningDlg.h"
 #include "resources/ResourceIds.h"
@@ -412,3 +414,46 @@ TEST_F(ShellDialogsTest, ControlsTakeTheirTipsFromTheStringTableOnce) {
 }
 
 } // namespace
+
+TEST_F(ShellDialogsTest, ToolsBenchShowsItsButtonsAndOneSliderAndOnlyTestAnswers) {
+    SetDialogMessageHook([](HWND, const std::string& text, UINT) {
+        g_seen.push_back(text);
+        return IDOK;
+    });
+    std::string caption;
+    std::vector<std::string> buttonTexts;
+    int sliders = 0;
+    std::vector<std::string> afterOthers, afterTest;
+    ModalDriver driver({[&](HWND dialog) {
+        caption = TextOf(dialog);
+        for (int id = IDC_TOOLS_GRID; id <= IDC_TOOLS_AND_MASK; ++id) {
+            if (GetDlgItem(dialog, id))
+                buttonTexts.push_back(TextOf(GetDlgItem(dialog, id)));
+        }
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            char name[32] = {};
+            GetClassNameA(child, name, sizeof(name));
+            if (lstrcmpA(name, "XSliderControl") == 0 && GetDlgCtrlID(child) == IDC_TOOLS_SLIDER)
+                ++sliders;
+        }
+        // No editor window is made here: the editor's buttons find nothing to act on.
+        for (int id = IDC_TOOLS_GRID; id <= IDC_TOOLS_AND_MASK; ++id)
+            Press(dialog, id);
+        afterOthers = g_seen;
+        Press(dialog, IDC_TOOLS_TEST);
+        afterTest = g_seen;
+        Press(dialog, IDCANCEL);
+    }});
+    CTestToolsDlg dialog;
+    dialog.DoModal();
+    SetDialogMessageHook(nullptr);
+    EXPECT_FALSE(driver.ClosedLeftover());
+    EXPECT_EQ("Tools", caption);
+    EXPECT_EQ((std::vector<std::string>{"Grid", "Zoom+", "Zoom-", "Undo", "Redo", "Copy", "Cut", "Paste", "Open",
+                                        "Save", "New", "Print", "Save As", "Delete", "Open Pal", "Save Pal",
+                                        "Show Thumbs", "AND Mask"}),
+              buttonTexts);
+    EXPECT_EQ(1, sliders);
+    EXPECT_TRUE(afterOthers.empty());
+    EXPECT_EQ((std::vector<std::string>{"test1"}), afterTest);
+}

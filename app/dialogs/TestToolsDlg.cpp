@@ -1,0 +1,167 @@
+#include "app/dialogs/TestToolsDlg.h"
+
+#include "app/dialogs/DialogSupport.h"
+#include "controls/ContainerItem.h"
+#include "controls/XSliderControl.h"
+#include "editor/ColorPanelBuilder.h"
+#include "editor/EditImageControl.h"
+#include "editor/ImageControl.h"
+#include "image/MultiImage.h"
+#include "resources/ResourceIds.h"
+
+#include <commdlg.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+CTestToolsDlg::CTestToolsDlg(HWND parent) : CDialog(IDD_TEST_TOOLS, parent) {}
+
+bool CTestToolsDlg::OnInitDialog() {
+    std::unique_ptr<CContainerItem> item(new (std::nothrow) CContainerItem);
+    if (item) {
+        const CSliderLayout layout;
+        BuildSliderItem(item.get(), &layout);
+        item->m_childId = IDC_TOOLS_SLIDER;
+        const RECT place = {0, 40, 120, 100};
+        item->SetRect(&place);
+        const HINSTANCE program = GetModuleHandleA(nullptr);
+        RegisterXSliderControlClass(program);
+        // The window copies its description when it is made.
+        CreateWindowExA(0, "XSliderControl", nullptr, WS_CHILD | WS_VISIBLE, place.left, place.top,
+                        place.right - place.left, place.bottom - place.top, m_hWnd,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TOOLS_SLIDER)), program, item.get());
+    }
+    return true;
+}
+
+INT_PTR CTestToolsDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (message == WM_SIZE && m_editor) {
+        RECT client;
+        GetClientRect(m_hWnd, &client);
+        MoveWindow(m_editor, 0, 20, client.right, client.bottom > 20 ? client.bottom - 20 : 0, TRUE);
+        InvalidateRect(m_hWnd, nullptr, FALSE);
+    }
+    return CDialog::OnMessage(message, wParam, lParam, handled);
+}
+
+bool CTestToolsDlg::OnCommand(UINT id, UINT code, HWND control) {
+    const auto send = [this](UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessageA(m_editor, message, wParam, lParam);
+    };
+    if (id == IDC_TOOLS_TEST) {
+        ShowDialogMessage(m_hWnd, "test1", MB_OK);
+        return true;
+    }
+    if (id == 100 && control) {
+        ShowDialogMessage(m_hWnd, "test", MB_OK);
+        return true;
+    }
+    if (id < IDC_TOOLS_GRID || id > IDC_TOOLS_AND_MASK)
+        return CDialog::OnCommand(id, code, control);
+    if (!m_editor)
+        return true;
+    switch (id) {
+    case IDC_TOOLS_GRID:
+        send(XEIM_SHOWGRID, send(XEIM_ISGRIDSHOWN) ? 0 : 1);
+        break;
+    case IDC_TOOLS_ZOOM_OUT:
+    case IDC_TOOLS_ZOOM_IN: {
+        const int step = id == IDC_TOOLS_ZOOM_IN ? 1 : -1;
+        send(XEIM_SETZOOM, static_cast<WPARAM>((static_cast<int>(send(XEIM_GETZOOM)) + step) & 0xFF));
+        break;
+    }
+    case IDC_TOOLS_UNDO:
+        send(XEIM_UNDO, 1, 0);
+        break;
+    case IDC_TOOLS_REDO:
+        send(XEIM_REDO, 1, 0);
+        break;
+    case IDC_TOOLS_COPY:
+        send(XEIM_COPY);
+        break;
+    case IDC_TOOLS_CUT:
+        send(XEIM_CUT);
+        break;
+    case IDC_TOOLS_PASTE:
+        send(XEIM_PASTE);
+        break;
+    case IDC_TOOLS_OPEN:
+        OnOpen();
+        break;
+    case IDC_TOOLS_SAVE: {
+        CImageIoResult result;
+        send(XEIM_SAVE, reinterpret_cast<WPARAM>(&result));
+        break;
+    }
+    case IDC_TOOLS_SAVE_AS:
+        OnSaveAs();
+        break;
+    case IDC_TOOLS_DELETE:
+        send(XEIM_DELETECURRENTFORMAT);
+        break;
+    case IDC_TOOLS_SHOW_THUMBS:
+        send(XEIM_SHOWTHUMBNAILS, send(XEIM_ARETHUMBNAILSSHOWN) ? 0 : 1);
+        break;
+    case IDC_TOOLS_AND_MASK:
+        send(XEIM_NOP);
+        break;
+    default: // New, Print, Open Pal, Save Pal: nothing without a builder for the editor
+        break;
+    }
+    return true;
+}
+
+void CTestToolsDlg::AskToSave() {
+    if (SendMessageA(m_editor, XEIM_ISMODIFIED, 0, 0) &&
+        ShowDialogMessage(m_hWnd, "The image has been modified. Do you want to save the changes?",
+                          MB_YESNO | MB_ICONQUESTION) == IDYES)
+        OnSaveAs();
+}
+
+void CTestToolsDlg::OnOpen() {
+    AskToSave();
+    char path[MAX_PATH] = {};
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = m_hWnd;
+    dialog.lpstrFilter = kImageFileFilter;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = sizeof(path);
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetOpenFileNameA(&dialog))
+        return;
+    CImageLoadRequest request;
+    request.m_path = path;
+    request.m_formatNumber = 1;
+    SendMessageA(m_editor, XEIM_LOADFILE, 0, reinterpret_cast<LPARAM>(&request));
+}
+
+void CTestToolsDlg::OnSaveAs() {
+    static const struct {
+        int type;
+        const char* filter; // double-null form
+        const char* extension;
+    } kTypes[] = {{1, "Icon Files (*.ico)\0*.ico\0", "ico"},
+                  {2, "Cursor Files (*.cur)\0*.cur\0", "cur"},
+                  {3, "Bitmap Files (*.bmp)\0*.bmp\0", "bmp"}};
+    const int type = static_cast<int>(SendMessageA(m_editor, XEIM_GETIMAGETYPE, 0, 0));
+    for (const auto& entry : kTypes) {
+        if (entry.type != type)
+            continue;
+        char path[MAX_PATH] = {};
+        OPENFILENAMEA dialog = {};
+        dialog.lStructSize = sizeof(dialog);
+        dialog.hwndOwner = m_hWnd;
+        dialog.lpstrFilter = entry.filter;
+        dialog.lpstrFile = path;
+        dialog.nMaxFile = sizeof(path);
+        dialog.lpstrDefExt = entry.extension;
+        dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+        if (!GetSaveFileNameA(&dialog))
+            return;
+        CImageIoResult result;
+        SendMessageA(m_editor, XEIM_SAVEAS, reinterpret_cast<WPARAM>(&result), reinterpret_cast<LPARAM>(path));
+        return;
+    }
+}
