@@ -459,3 +459,8 @@
 #define IDC_TOOLS_SHOW_THUMBS 1030
 #define IDC_TOOLS_AND_MASK 1031
 #define IDC_TOOLS_SLIDER 300
+
+// The stand-alone Palette Options dialog.
+#define IDD_PALETTE_OPTIONS 266
+#define IDC_PALOPT_NEAREST 1096
+#define IDC_PALOPT_INDEXES 1097

@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "app/dialogs/DialogSupport.h"
 #include "app/dialogs/OptionsDlg.h"
+#include "app/dialogs/PaletteOptionsDlg.h"
 #include "app/dialogs/TestToolsDlg.h"
 #include "app/SettingsStore.h"
 #include "app/dialogs/WarningDlg.h"
@@ -456,4 +457,34 @@ TEST_F(ShellDialogsTest, ToolsBenchShowsItsButtonsAndOneSliderAndOnlyTestAnswers
     EXPECT_EQ(1, sliders);
     EXPECT_TRUE(afterOthers.empty());
     EXPECT_EQ((std::vector<std::string>{"test1"}), afterTest);
+}
+
+TEST_F(ShellDialogsTest, PaletteOptionsShowTheApplyTypeAndStoreTheChoiceOnOk) {
+    const struct {
+        int stored;
+        int press; // 0: OK only
+        bool cancel;
+        int shownIndexes;
+        int after;
+    } cases[] = {{1, 0, false, 1, 1}, {1, IDC_PALOPT_NEAREST, false, 1, 0}, {0, IDC_PALOPT_INDEXES, false, 0, 1},
+                 {0, IDC_PALOPT_INDEXES, true, 0, 0}, {2, 0, false, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CPaletteSettings settings = m_app.GetPaletteOptions();
+        settings.m_applyType = c.stored;
+        m_app.SetPaletteOptions(settings);
+        int shownIndexes = -1;
+        ModalDriver driver({[&](HWND dialog) {
+            shownIndexes = IsDlgButtonChecked(dialog, IDC_PALOPT_INDEXES) == BST_CHECKED ? 1 : 0;
+            if (c.press) {
+                CheckRadioButton(dialog, IDC_PALOPT_NEAREST, IDC_PALOPT_INDEXES, c.press);
+            }
+            Press(dialog, c.cancel ? IDCANCEL : IDOK);
+        }});
+        CPaletteOptionsDlg dialog;
+        dialog.DoModal();
+        EXPECT_FALSE(driver.ClosedLeftover());
+        EXPECT_EQ(c.shownIndexes, shownIndexes);
+        EXPECT_EQ(c.after, m_app.GetPaletteOptions().m_applyType);
+    }
 }
