@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -351,11 +352,19 @@ void CMainFrame::OnSavePalette() {
         return;
     folders.m_paletteFolder = path;
     app->SetInitDirectories(folders);
-    if (SendMessageA(m_colorBoxWnd, XPBM_SAVEPALETTE, 0, reinterpret_cast<LPARAM>(path.c_str())) != 0) {
+    size_t lost = 0;
+    if (SendMessageA(m_colorBoxWnd, XPBM_SAVEPALETTE, reinterpret_cast<WPARAM>(&lost),
+                     reinterpret_cast<LPARAM>(path.c_str())) != 0) {
         MessageBoxA(m_hWnd, "An error occurred when saving the palette!", m_title.c_str(), MB_OK | MB_ICONSTOP);
         return;
     }
     m_lastPaletteFile = path;
+    // A RIFF palette holds 256 colours: the user must not believe the rest was kept.
+    if (lost) {
+        const std::string text = "The palette file holds only the first 256 colors; the other " + std::to_string(lost) +
+                                 " colors were not saved.";
+        MessageBoxA(m_hWnd, text.c_str(), m_title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 void CMainFrame::OnRestoreDefaultPalette() {

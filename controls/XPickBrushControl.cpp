@@ -844,7 +844,7 @@ LRESULT SetSpecialBrush(HWND window, CBrushSpec* given, int kind) {
     return SendMessageA(swatch, XBRM_SETBRUSH, 1, reinterpret_cast<LPARAM>(given));
 }
 
-LRESULT PaletteFileMessage(HWND window, UINT message, LPARAM lParam) {
+LRESULT PaletteFileMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     CXPickBrushControlData* data = BoxData(window);
     const char* path = reinterpret_cast<const char*>(lParam);
     switch (message) {
@@ -864,7 +864,11 @@ LRESULT PaletteFileMessage(HWND window, UINT message, LPARAM lParam) {
         ColorList colors;
         if (!data || !data->m_grid || !GetPaletteColors(window, &colors))
             return 1;
-        return WritePaletteFile(path, &colors, PaletteFileRiff);
+        size_t written = 0;
+        const int code = WritePaletteFile(path, &colors, PaletteFileRiff, &written);
+        if (auto* lost = reinterpret_cast<size_t*>(wParam))
+            *lost = code == PaletteOk && written < colors.size() ? colors.size() - written : 0;
+        return code;
     }
     case XPBM_READSWATCHES:
         return data ? ReadPaletteFile(path, &data->m_swatchColors) : 1;
@@ -966,7 +970,7 @@ LRESULT BoxMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case XPBM_SAVEPALETTE:
     case XPBM_READSWATCHES:
     case XPBM_WRITESWATCHES:
-        return PaletteFileMessage(window, message, lParam);
+        return PaletteFileMessage(window, message, wParam, lParam);
     case XPBM_CANLOADPALETTE:
         if (!data || !data->m_grid)
             return 0;

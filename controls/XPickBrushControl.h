@@ -28,7 +28,9 @@ constexpr UINT XPBM_CANDELETESWATCH = WM_USER + 20;
 constexpr UINT XPBM_CANMODIFYCOLOR = WM_USER + 21;
 constexpr UINT XPBM_LOADPALETTE = WM_USER + 22; // lParam: path; a palette file code
 constexpr UINT XPBM_CANLOADPALETTE = WM_USER + 23;
-constexpr UINT XPBM_SAVEPALETTE = WM_USER + 24; // lParam: path; a palette file code
+// lParam: path; a palette file code. wParam, when given, is a size_t* that receives how many colours the file
+// could not hold (a RIFF palette keeps 256).
+constexpr UINT XPBM_SAVEPALETTE = WM_USER + 24;
 constexpr UINT XPBM_CANSAVEPALETTE = WM_USER + 25;
 constexpr UINT XPBM_RESTOREPALETTE = WM_USER + 26;
 constexpr UINT XPBM_CANRESTOREPALETTE = WM_USER + 27;

@@ -434,6 +434,29 @@ TEST_F(ColorBoxTest, SwatchesAreAddedAndDeletedOnlyInSwatchMode) {
     std::remove(path.c_str());
 }
 
+TEST_F(ColorBoxTest, SavingMoreSwatchesThanAPaletteFileHoldsSaysHowManyWereLost) {
+    ASSERT_NE(MakeBox(), nullptr);
+    ColorList many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(RGB(i & 0xFF, i >> 8, 7));
+    SetImage(32, many);
+    const std::string path = TestTempPath("many_swatches.pal");
+    size_t lost = 99;
+    ASSERT_EQ(SendMessageA(m_box, XPBM_SAVEPALETTE, reinterpret_cast<WPARAM>(&lost),
+                           reinterpret_cast<LPARAM>(path.c_str())),
+              PaletteOk);
+    EXPECT_EQ(lost, 44u);
+    ColorList written;
+    ASSERT_EQ(ReadPaletteFile(path.c_str(), &written), PaletteOk);
+    EXPECT_EQ(written, ColorList(many.begin(), many.begin() + 256));
+    SetImage(32, {RGB(1, 1, 1)});
+    ASSERT_EQ(SendMessageA(m_box, XPBM_SAVEPALETTE, reinterpret_cast<WPARAM>(&lost),
+                           reinterpret_cast<LPARAM>(path.c_str())),
+              PaletteOk);
+    EXPECT_EQ(lost, 0u);
+    std::remove(path.c_str());
+}
+
 TEST_F(ColorBoxTest, PaletteFilesLoadOnlyWhereThePaletteMayChange) {
     ASSERT_NE(MakeBox(), nullptr);
     const std::string path = TestTempPath("box_palette.pal");
