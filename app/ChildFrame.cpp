@@ -12,6 +12,7 @@
 #include "framework/FileDlg.h"
 #include "framework/WinApp.h"
 #include "image/Helpers.h"
+#include "image/WaitCursor.h"
 #include "resources/ResourceIds.h"
 
 #include <cctype>
@@ -22,18 +23,6 @@ namespace {
 constexpr UINT kViewId = 0xE900;
 // The frame icon of each image type: bitmap, icon, cursor.
 constexpr int kFrameIcons[] = {IDI_FRAME_BITMAP, IDI_FRAME_ICON, IDI_FRAME_CURSOR};
-
-// A wait cursor for the length of a create or load.
-class WaitCursor {
-  public:
-    WaitCursor() : m_previous(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(m_previous); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-  private:
-    HCURSOR m_previous;
-};
 
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 

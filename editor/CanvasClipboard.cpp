@@ -15,6 +15,7 @@
 #include "image/ImageFormat.h"
 #include "image/MultiImage.h"
 #include "image/PixelOps.h"
+#include "image/WaitCursor.h"
 
 #include <cstring>
 #include <memory>
@@ -24,17 +25,6 @@
 namespace {
 
 using FormatPtr = std::unique_ptr<CImageFormat>;
-
-class WaitCursor {
-  public:
-    WaitCursor() : m_old(SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)))) {}
-    ~WaitCursor() { SetCursor(m_old); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-  private:
-    HCURSOR m_old;
-};
 
 // The clipboard is closed on every path.
 class ClipboardSession {

@@ -9,21 +9,11 @@
 #include "image/ImageEffect.h"
 #include "image/PixelOps.h"
 #include "image/RasterEngine.h"
+#include "image/WaitCursor.h"
 
 #include <cmath>
 
 namespace {
-
-class WaitCursor {
-  public:
-    WaitCursor() : m_old(SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)))) {}
-    ~WaitCursor() { SetCursor(m_old); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-  private:
-    HCURSOR m_old;
-};
 
 constexpr double kPi = 3.14159265358979323846;
 

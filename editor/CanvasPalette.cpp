@@ -12,6 +12,7 @@
 #include "image/FormatCanvas.h"
 #include "image/GdiHolders.h"
 #include "image/Resample.h"
+#include "image/WaitCursor.h"
 
 #include <algorithm>
 #include <climits>
@@ -24,17 +25,6 @@ namespace {
 using FormatPtr = std::unique_ptr<CImageFormat>;
 
 constexpr uint32_t kRgb = 0x00FFFFFF;
-
-class WaitCursor {
-  public:
-    WaitCursor() : m_old(SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)))) {}
-    ~WaitCursor() { SetCursor(m_old); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-  private:
-    HCURSOR m_old;
-};
 
 // Nearest palette entry by squared distance, the first of equals winning as GetNearestPaletteIndex does;
 // entries are read once and each colour is looked up once.

@@ -8,6 +8,7 @@
 #include "image/GdiHolders.h"
 #include "image/Helpers.h"
 #include "image/RasterEngine.h"
+#include "image/WaitCursor.h"
 
 #include <memory>
 #include <utility>
@@ -33,17 +34,6 @@ class WindowDc {
   private:
     HWND m_window;
     HDC m_dc;
-};
-
-class WaitCursor {
-  public:
-    WaitCursor() : m_old(SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)))) {}
-    ~WaitCursor() { SetCursor(m_old); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-  private:
-    HCURSOR m_old;
 };
 
 // Planes made for one page only; the canvas's own planes are borrowed, not held here.

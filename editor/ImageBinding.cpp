@@ -13,6 +13,7 @@
 #include "image/Helpers.h"
 #include "image/ImageFileDispatch.h"
 #include "image/RasterEngine.h"
+#include "image/WaitCursor.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,23 +25,6 @@ namespace {
 using FormatPtr = std::unique_ptr<CImageFormat>;
 
 constexpr uint32_t kRgb = 0x00FFFFFF;
-
-class WaitCursor {
-public:
-    explicit WaitCursor(bool show = true)
-        : m_old(show ? SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT))) : nullptr),
-          m_shown(show) {}
-    ~WaitCursor() {
-        if (m_shown)
-            SetCursor(m_old);
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR m_old;
-    bool m_shown;
-};
 
 class WindowDc {
 public:

@@ -5,6 +5,7 @@
 #include "image/GdiHolders.h"
 #include "image/MultiImage.h"
 #include "image/RasterEngine.h"
+#include "image/WaitCursor.h"
 
 #include <cstring>
 #include <memory>
@@ -21,17 +22,6 @@ UINT MaskClipboardFormat() {
         id = RegisterClipboardFormatA(kMaskClipboardFormatName);
     return id;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() : m_previous(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(m_previous); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR m_previous;
-};
 
 // The clipboard opened with no owner window, closed again when the scope ends.
 class OpenedClipboard {
