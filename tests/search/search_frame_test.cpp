@@ -3,7 +3,9 @@
 #include "app/MainStatusBar.h"
 #include "app/SettingsRecords.h"
 #include "editor/EditImageControl.h"
+#include "image/IconFile.h"
 #include "search/SearchFrame.h"
+#include "search/ViewSearchImg.h"
 
 #include "tests/app/MainFrameFixture.h"
 #include "tests/app/ModalDriver.h"
@@ -41,6 +43,25 @@ std::string FixtureFolder() {
 const SearchExtension kTable[] = {
     {"bmp", SEARCH_FILE_BMP, 1}, {"ico", SEARCH_FILE_ICO, 1}, {"cur", SEARCH_FILE_CUR, 1},
     {"exe", SEARCH_FILE_EXE, 1}, {"dll", SEARCH_FILE_DLL, 1}, {"ocx", SEARCH_FILE_DLL, 1},
+};
+
+// A finished scan of the folder, for results the preview view loads.
+class ImageSearchEngineForPreview {
+  public:
+    bool FindBitmap(const std::string& folder, SearchResult* found) {
+        m_engine.SetFolder(folder.c_str(), false);
+        m_engine.SetExtensions(kTable, 6);
+        if (!m_engine.Start(false))
+            return false;
+        for (int i = 0; i < m_engine.GetResultCount(); ++i) {
+            if (m_engine.GetResult(i, found) && found->fileType == SEARCH_FILE_DLL && found->kind == SEARCH_KIND_BITMAP)
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    CImageSearch m_engine;
 };
 
 class SearchFrameTest : public MainFrameFixture {
@@ -265,13 +286,113 @@ TEST_F(SearchFrameTest, OpenForEditingMakesAnImageFrameOfTheFoundImage) {
     EXPECT_TRUE(m_app->GetImageFrames()[1]->HasImage());
 }
 
+TEST_F(SearchFrameTest, SaveWritesTheShownImageUnderAProposedUntitledName) {
+    CSearchFrame* frame = Search(FixtureFolder());
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(WaitListed(frame));
+    const int ico = FindRow(frame, [](const SearchResult& r) { return r.fileType == SEARCH_FILE_ICO; });
+    ASSERT_GE(ico, 0);
+    Select(frame, ico);
+    const std::string target = TestTempPath("saved.ico");
+    const int next = CEditorApp::NextUntitledNumber() + 1;
+    std::string proposed;
+    {
+        ModalDriver driver({[&](HWND dialog) {
+            // The name box of either dialog style.
+            for (int id : {0x47C, 0x480}) {
+                if (GetDlgItem(dialog, id) && proposed.empty())
+                    proposed = TextOf(GetDlgItem(dialog, id));
+                SetDlgItemTextA(dialog, id, target.c_str());
+            }
+            Press(dialog, IDOK);
+        }});
+        ASSERT_TRUE(m_frame->ExecuteCommand(ID_FILE_SAVE));
+        EXPECT_FALSE(driver.ClosedLeftover());
+    }
+    EXPECT_EQ("Untitled" + std::to_string(next) + ".ico", proposed);
+    EXPECT_EQ(target, m_app->GetInitDirectories().m_imageFolder);
+    // Every format of the found icon, not only the one shown.
+    const auto formatsIn = [](const std::string& path) {
+        ImageFormatList formats;
+        CImageIoResult result;
+        const bool read = ReadIconFile(path, true, &formats, &result);
+        const int count = read ? static_cast<int>(formats.size()) : -1;
+        for (CImageFormat* format : formats)
+            delete format;
+        return count;
+    };
+    EXPECT_GT(formatsIn(target), 1);
+    EXPECT_EQ(formatsIn(FixtureFolder() + "depths.ico"), formatsIn(target));
+}
+
+TEST_F(SearchFrameTest, NewFromTheCurrentImageTakesTheSearchFramesImage) {
+    CSearchFrame* frame = Search(FixtureFolder());
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(WaitListed(frame));
+    const int bmp = FindRow(frame, [](const SearchResult& r) { return r.fileType == SEARCH_FILE_BMP; });
+    ASSERT_GE(bmp, 0);
+    Select(frame, bmp);
+    const CImageFormat* shown = frame->GetImage();
+    ASSERT_TRUE(shown);
+    const int width = shown->m_width;
+    const int height = shown->m_height;
+    {
+        ModalDriver driver({[](HWND dialog) {
+            SelectAndNotify(dialog, IDC_NEW_SOURCE, 1); // Current Image
+            Press(dialog, IDC_NEW_ATTRIBUTES);          // its size and depth
+            Press(dialog, IDOK);
+        }});
+        m_frame->ExecuteCommand(ID_FILE_NEW_BITMAP);
+        EXPECT_FALSE(driver.ClosedLeftover());
+    }
+    ASSERT_EQ(1u, m_app->GetImageFrames().size());
+    const CImageFormat* made = m_app->GetImageFrames()[0]->GetImage();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(width, made->m_width);
+    EXPECT_EQ(height, made->m_height);
+}
+
+TEST(SearchPreviewTest, LoadsFilesAndModuleResourcesAsSystemHandles) {
+    const HWND parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,
+                                        GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(parent);
+    CViewSearchImg view;
+    ASSERT_TRUE(view.CreateView(parent, 1));
+    const std::string folder = FixtureFolder();
+    SearchResult file;
+    file.folder = folder.c_str();
+    file.fileName = "depths";
+    file.extension = "ico";
+    file.kind = SEARCH_KIND_ICON;
+    file.fileType = SEARCH_FILE_ICO;
+    file.width = file.height = 16;
+    view.LoadFoundImage(&file);
+    EXPECT_NE(nullptr, view.GetHandle());
+
+    ImageSearchEngineForPreview engine;
+    SearchResult bitmap;
+    ASSERT_TRUE(engine.FindBitmap(folder, &bitmap));
+    view.LoadFoundImage(&bitmap);
+    EXPECT_NE(nullptr, view.GetHandle());
+    BITMAP info = {};
+    EXPECT_EQ(static_cast<int>(sizeof(info)), GetObjectA(view.GetHandle(), sizeof(info), &info));
+    EXPECT_EQ(bitmap.width, info.bmWidth);
+
+    view.LoadFoundImage(nullptr);
+    EXPECT_EQ(nullptr, view.GetHandle());
+    DestroyWindow(parent);
+}
+
 TEST_F(SearchFrameTest, ClosingDuringAScanStopsTheEngineAndSavesTheLayout) {
     char windows[MAX_PATH] = {};
     GetWindowsDirectoryA(windows, MAX_PATH);
     CSearchFrame* frame = Search(windows, 1);
     ASSERT_TRUE(frame);
-    // The zoom belongs to a shown image.
-    ASSERT_TRUE(PumpUntil([frame] { return frame->IsImageShown(); }));
+    {
+        // The zoom belongs to a shown image; a module that cannot be read would only have its message closed.
+        ModalDriver boxes({});
+        ASSERT_TRUE(PumpUntil([frame] { return frame->IsImageShown(); }));
+    }
     EXPECT_TRUE(frame->GetResultsView().IsSearchRunning());
     frame->GetEditorView().SetZoom(4);
     frame->GetEditorView().ShowGrid(false);
