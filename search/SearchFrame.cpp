@@ -414,6 +414,13 @@ bool CSearchFrame::OnNotify(NMHDR* header, LRESULT* result) {
     return handled;
 }
 
+void CSearchFrame::OnClose() {
+    // The main status bar shows nothing of a closed frame; the next active frame fills it again.
+    if (CEditorApp* app = GetEditorApp())
+        app->ResetStatusInfo();
+    CMDIChildWnd::OnClose();
+}
+
 void CSearchFrame::OnDestroy() {
     SaveLayout();
     if (CEditorApp* app = GetEditorApp())

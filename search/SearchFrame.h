@@ -58,6 +58,7 @@ class CSearchFrame : public CMDIChildWnd, public CSearchResultsFrame {
   protected:
     int OnCreate(CREATESTRUCTA* cs) override;
     bool OnNotify(NMHDR* header, LRESULT* result) override;
+    void OnClose() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PlaceContents(const RECT& rect) override;
 

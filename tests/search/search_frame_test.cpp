@@ -286,6 +286,36 @@ TEST_F(SearchFrameTest, OpenForEditingMakesAnImageFrameOfTheFoundImage) {
     EXPECT_TRUE(m_app->GetImageFrames()[1]->HasImage());
 }
 
+TEST_F(SearchFrameTest, FilterHidesResultsUntilItIsUndone) {
+    CSearchFrame* frame = Search(FixtureFolder());
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(m_frame->QueryCommand(ID_SEARCH_FILTER)) << "not while the scan runs";
+    ASSERT_TRUE(WaitListed(frame));
+    const int all = Rows(frame);
+    const auto bitmaps = [frame] {
+        return FindRow(frame, [](const SearchResult& r) { return r.kind == SEARCH_KIND_BITMAP; });
+    };
+    ASSERT_GE(bitmaps(), 0);
+    EXPECT_FALSE(m_frame->QueryCommand(ID_SEARCH_UNDO_FILTERS));
+    {
+        ModalDriver driver({[](HWND dialog) {
+            SetCheckAndNotify(dialog, IDC_FILTER_BITMAP, false);
+            Press(dialog, IDOK);
+        }});
+        ASSERT_TRUE(m_frame->ExecuteCommand(ID_SEARCH_FILTER));
+        EXPECT_FALSE(driver.ClosedLeftover());
+    }
+    ASSERT_TRUE(WaitListed(frame));
+    EXPECT_LT(Rows(frame), all);
+    EXPECT_EQ(-1, bitmaps());
+    EXPECT_EQ(0, Selected(frame));
+    EXPECT_EQ(0, m_app->GetSearchFilter().m_showBitmaps) << "the dialog's choice is kept";
+    ASSERT_TRUE(m_frame->ExecuteCommand(ID_SEARCH_UNDO_FILTERS));
+    ASSERT_TRUE(WaitListed(frame));
+    EXPECT_EQ(all, Rows(frame));
+    EXPECT_FALSE(m_frame->QueryCommand(ID_SEARCH_UNDO_FILTERS));
+}
+
 TEST_F(SearchFrameTest, SaveWritesTheShownImageUnderAProposedUntitledName) {
     CSearchFrame* frame = Search(FixtureFolder());
     ASSERT_TRUE(frame);
@@ -405,6 +435,7 @@ TEST_F(SearchFrameTest, ClosingDuringAScanStopsTheEngineAndSavesTheLayout) {
     // The worker stopped at its next poll of the stop flag, long before the forced end.
     EXPECT_LT(GetTickCount() - start, 10000u);
     EXPECT_TRUE(m_app->GetSearchFrames().empty());
+    EXPECT_EQ("", m_app->GetStatusInfo()->m_title);
 
     const CSearchFrameSettings layout = m_app->GetSearchFrameLayout();
     EXPECT_EQ(4, layout.m_zoom);
