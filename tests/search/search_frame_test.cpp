@@ -286,6 +286,24 @@ TEST_F(SearchFrameTest, OpenForEditingMakesAnImageFrameOfTheFoundImage) {
     EXPECT_TRUE(m_app->GetImageFrames()[1]->HasImage());
 }
 
+TEST_F(SearchFrameTest, AScanThatFindsNothingLeavesAnEmptyViewWithoutMessages) {
+    const std::string folder = MakeTestFolder("empty") + "\\";
+    ModalDriver boxes({});
+    CSearchFrame* frame = Search(folder);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(WaitListed(frame));
+    EXPECT_EQ(0, Rows(frame));
+    EXPECT_EQ("Found Images: 0", frame->GetStatusText());
+    EXPECT_FALSE(frame->IsImageShown());
+    EXPECT_EQ(-1, frame->GetSelectedIndex());
+    for (UINT id : {ID_SEARCH_FIRST, ID_SEARCH_PREVIOUS, ID_SEARCH_NEXT, ID_SEARCH_LAST, ID_SEARCH_OPEN,
+                    ID_SEARCH_FILTER, ID_FILE_SAVE_AS})
+        EXPECT_FALSE(m_frame->QueryCommand(id)) << id;
+    EXPECT_EQ("", m_app->GetStatusInfo()->m_title);
+    EXPECT_EQ(100, m_app->GetStatusInfo()->m_zoom);
+    EXPECT_FALSE(boxes.ClosedLeftover());
+}
+
 TEST_F(SearchFrameTest, FilterHidesResultsUntilItIsUndone) {
     CSearchFrame* frame = Search(FixtureFolder());
     ASSERT_TRUE(frame);
