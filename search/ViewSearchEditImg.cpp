@@ -58,7 +58,8 @@ bool CViewSearchEditImg::CreateEditor(int zoom, bool grid) {
         return false;
     WaitCursor wait;
     CXEditImageCreateParams params;
-    params.zoom = static_cast<BYTE>(zoom);
+    // A stored zoom out of range (the settings are read from the registry) starts at 1:1.
+    params.zoom = static_cast<BYTE>(zoom >= 1 && zoom <= 10 ? zoom : 1);
     params.showThumbnails = 0;
     params.showDrawTools = 0;
     params.showColorPanel = 0;

@@ -474,6 +474,19 @@ TEST_F(SearchFrameTest, ClosingDuringAScanStopsTheEngineAndSavesTheLayout) {
     SendMessageA(List(next), LVM_GETCOLUMNORDERARRAY, CViewSearchRes::kColumnCount, reinterpret_cast<LPARAM>(shown));
     EXPECT_EQ(7, shown[0]);
     ASSERT_TRUE(WaitListed(next));
+    SendMessageA(next->m_hWnd, WM_CLOSE, 0, 0);
+
+    // A zoom out of range in the stored layout starts at 1:1.
+    for (int zoom : {0, 11, 300}) {
+        CSearchFrameSettings stored = m_app->GetSearchFrameLayout();
+        stored.m_zoom = zoom;
+        m_app->SetSearchFrameLayout(stored);
+        CSearchFrame* odd = Search(FixtureFolder());
+        ASSERT_TRUE(odd);
+        EXPECT_EQ(1, odd->GetEditorView().GetZoom()) << zoom;
+        ASSERT_TRUE(WaitListed(odd));
+        SendMessageA(odd->m_hWnd, WM_CLOSE, 0, 0);
+    }
 }
 
 TEST_F(SearchFrameTest, CloseAllClosesSearchFramesWithTheImageFrames) {
