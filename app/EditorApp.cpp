@@ -9,6 +9,7 @@
 #include "image/DrawSpecs.h"
 #include "resources/ResourceIds.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -169,6 +170,7 @@ bool CEditorApp::OnCmdMsg(UINT id, CCmdUI* ui) {
     case ID_FILE_NEW_ICON: return DispatchCommand(this, ui, &CEditorApp::OnFileNewIcon);
     case ID_FILE_NEW_CURSOR: return DispatchCommand(this, ui, &CEditorApp::OnFileNewCursor);
     case ID_FILE_OPEN: return DispatchCommand(this, ui, &CEditorApp::OnFileOpen);
+    case ID_SEARCH: return DispatchCommand(this, ui, &CEditorApp::OnSearch);
     default: break;
     }
     if (OnShellDialogCommand(id, ui))
@@ -186,6 +188,14 @@ void CEditorApp::OnUpdateCloseAll(CCmdUI* ui) {
 }
 
 bool CEditorApp::CloseAllFrames() {
+    // Search frames first, last opened first; a closed frame leaves the list during the call.
+    const std::vector<CMDIChildWnd*> searches = m_searchFrames;
+    for (auto it = searches.rbegin(); it != searches.rend(); ++it) {
+        if (std::find(m_searchFrames.begin(), m_searchFrames.end(), *it) == m_searchFrames.end() || !(*it)->m_hWnd)
+            continue;
+        (*it)->MDIActivate();
+        SendMessageA((*it)->m_hWnd, WM_CLOSE, 0, 0);
+    }
     CMainFrame* frame = GetMainFrame();
     if (!frame || !frame->m_hWndMDIClient)
         return true;
@@ -194,7 +204,7 @@ bool CEditorApp::CloseAllFrames() {
         if (!GetWindow(child, GW_OWNER))
             children.push_back(child);
     }
-    // Last opened first: the bottom of the client window's order.
+    // Then the image frames, last opened first: the bottom of the client window's order.
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (!IsWindow(*it))
             continue;

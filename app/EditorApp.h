@@ -18,6 +18,7 @@ class CMainFrame;
 class CChildFrame;
 class CMDIChildWnd;
 class CImageSource;
+class CImageFormat;
 class CStatusInfo;
 class CFormatSelection;
 // Settings records (app/SettingsRecords.h); held out of line so that this header stays light.
@@ -183,6 +184,9 @@ public:
     void RegisterSearchFrame(CMDIChildWnd* frame);
     void UnregisterSearchFrame(CMDIChildWnd* frame);
     const std::vector<CChildFrame*>& GetImageFrames() const { return m_imageFrames; }
+    const std::vector<CMDIChildWnd*>& GetSearchFrames() const { return m_searchFrames; }
+    // Runs the Search Image dialog and starts its search in a new search frame.
+    void OnSearch();
     // WM_NOTIFY with the header to every image frame, in list order.
     void BroadcastNotify(NMHDR* header);
     // WM_CLOSE to a registered frame; false for another.
@@ -211,6 +215,8 @@ private:
     void OnUpdateCloseAll(CCmdUI* ui);
     void NewImageQuick(int kind);
     void NewImageWithDialog(int kind);
+    // The current format of an open image or search frame; null for another window.
+    CImageFormat* CurrentImageOf(CWnd* frame);
 
     std::vector<CChildFrame*> m_imageFrames; // not owned: frames delete themselves
     std::vector<CMDIChildWnd*> m_searchFrames;

@@ -1,6 +1,6 @@
 // Every road by which an image reaches an image frame: File > Open, the command line, the recent-file list
 // and dropped files, new images with or without the dialog, captures and module resources; and the list of
-// open image frames.
+// open image frames; the Search command and the list of open search frames.
 #include "app/ChildFrame.h"
 #include "app/EditorApp.h"
 #include "app/MainFrame.h"
@@ -14,6 +14,8 @@
 #include "image/Helpers.h"
 #include "image/RasterEngine.h"
 #include "resources/ResourceIds.h"
+#include "search/SearchFrame.h"
+#include "search/SearchImageDlg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -277,8 +279,8 @@ void CEditorApp::NewImageWithDialog(int kind) {
     dialog.m_imageType = kind;
     dialog.m_name = UntitledName(NextUntitledNumber(), "");
     dialog.AddSource(kSourceNew);
-    CChildFrame* active = dynamic_cast<CChildFrame*>(GetActiveFrame());
-    if (const CImageFormat* current = active ? active->GetImage() : nullptr) {
+    CWnd* const active = GetActiveFrame();
+    if (const CImageFormat* current = CurrentImageOf(active)) {
         dialog.AddSource(kSourceCurrent);
         dialog.m_currentFormat = current;
     }
@@ -309,8 +311,7 @@ void CEditorApp::NewImageWithDialog(int kind) {
         made = frame->CreateImageFromFile(imageKind, &formats.list, dialog.m_fileName, &options);
     } else if (dialog.m_source == kSourceCurrent) {
         // The frame that was active when the dialog opened: the new frame is the active one now.
-        const bool open = std::find(m_imageFrames.begin(), m_imageFrames.end(), active) != m_imageFrames.end();
-        const CImageFormat* current = open ? active->GetImage() : nullptr;
+        const CImageFormat* current = CurrentImageOf(active);
         if (current) {
             CImageFormat copy(*current);
             if (copy.m_bitCount == 32)
@@ -407,6 +408,49 @@ void CEditorApp::UnregisterImageFrame(CChildFrame* frame) {
     m_imageFrames.erase(it);
     if (m_imageFrames.empty())
         UpdateMainToolbar();
+}
+
+CImageFormat* CEditorApp::CurrentImageOf(CWnd* frame) {
+    // Only a frame that is still open: the dialog may have outlived it.
+    const auto image = std::find(m_imageFrames.begin(), m_imageFrames.end(), frame);
+    if (frame && image != m_imageFrames.end())
+        return (*image)->GetImage();
+    const auto search = std::find(m_searchFrames.begin(), m_searchFrames.end(), frame);
+    if (frame && search != m_searchFrames.end())
+        return static_cast<CSearchFrame*>(*search)->GetImage();
+    return nullptr;
+}
+
+void CEditorApp::OnSearch() {
+    CMainFrame* main = GetMainFrame();
+    if (!main)
+        return;
+    const CSearchSettings criteria = GetSearchCriteria();
+    SearchExtension table[6] = {
+        {"bmp", SEARCH_FILE_BMP, 1}, {"ico", SEARCH_FILE_ICO, 1}, {"cur", SEARCH_FILE_CUR, 1},
+        {"exe", SEARCH_FILE_EXE, 1}, {"dll", SEARCH_FILE_DLL, 1}, {"ocx", SEARCH_FILE_DLL, 1},
+    };
+    for (int i = 0; i < 6; ++i)
+        table[i].enabled = criteria.GetExtensionFlag(i) ? 1 : 0;
+    CSearchImageDlg dialog;
+    dialog.SetExtensions(table, 6);
+    dialog.m_folder = criteria.m_directory;
+    dialog.m_subfolders = criteria.m_recursive;
+    // OK has stored the choices in the search settings.
+    if (dialog.DoModal(m_mainWindow) != IDOK)
+        return;
+    CSearchFrame* frame = new (std::nothrow) CSearchFrame;
+    if (!frame)
+        return;
+    const std::string title = "View Search Results [" + dialog.m_folder + "]";
+    if (!frame->Create(title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, main, m_imageFrameMenu)) {
+        delete frame;
+        return;
+    }
+    frame->StartSearch(dialog.m_folder.c_str(), dialog.m_subfolders, dialog.GetExtensions(),
+                       dialog.GetExtensionCount());
+    frame->MDIActivate();
+    RegisterSearchFrame(frame);
 }
 
 void CEditorApp::RegisterSearchFrame(CMDIChildWnd* frame) {

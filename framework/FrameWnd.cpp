@@ -452,6 +452,9 @@ void CMDIFrameWnd::OnUpdateWindowArrange(CCmdUI* ui) {
 
 void CMDIFrameWnd::OnIdleUpdateCmdUI() {
     CFrameWnd::OnIdleUpdateCmdUI();
+    // A child frame with bars of its own (a search frame) has them updated while it is active.
+    if (CMDIChildWnd* child = MDIGetActive())
+        child->OnIdleUpdateCmdUI();
     OnUpdateFrameTitle();
 }
 

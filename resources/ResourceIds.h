@@ -116,6 +116,16 @@
 #define IDS_IDLE_MESSAGE 57345
 #endif
 
+// The search frame: icon, toolbar and its commands.
+#define IDR_SEARCHFRAME 252
+#define ID_SEARCH_FILTER 32862
+#define ID_SEARCH_UNDO_FILTERS 32863
+#define ID_SEARCH_OPEN 32864
+#define ID_SEARCH_FIRST 32865
+#define ID_SEARCH_LAST 32866
+#define ID_SEARCH_NEXT 32867
+#define ID_SEARCH_PREVIOUS 32868
+
 // The image search's dialogs.
 #define IDD_SEARCH_FILTER 255
 #define IDD_SEARCH_IMAGE 257

@@ -199,6 +199,72 @@ def toolbar():
     write_bmp8('toolbar128.bmp', SIZE * len(glyphs), SIZE, rows)
 
 
+def search_glyph(name):
+    g = Glyph()
+    if name == 'filter':
+        g.line(1, 2, 14, 2, BLACK)
+        g.line(1, 2, 6, 8, BLACK)
+        g.line(14, 2, 9, 8, BLACK)
+        g.rect(6, 8, 9, 14, BLACK, TEAL)
+        for y in range(3, 8):
+            g.line(3 + y - 3 + 1, y, 12 - (y - 3) - 1, y, TEAL)
+    elif name == 'unfilter':
+        g.line(1, 2, 14, 2, DGRAY)
+        g.line(1, 2, 6, 8, DGRAY)
+        g.line(14, 2, 9, 8, DGRAY)
+        g.rect(6, 8, 9, 14, DGRAY)
+        g.line(2, 9, 7, 14, RED)
+        g.line(7, 9, 2, 14, RED)
+    elif name == 'open':
+        page(g)
+        g.line(5, 9, 10, 9, NAVY)
+        g.line(10, 9, 8, 7, NAVY)
+        g.line(10, 9, 8, 11, NAVY)
+    elif name in ('first', 'last'):
+        left = name == 'first'
+        bar = 3 if left else 12
+        g.rect(bar, 3, bar, 12, BLACK)
+        for i in range(5):
+            x = (5 + i) if left else (10 - i)
+            g.line(x, 7 - i, x, 8 + i, NAVY)
+    elif name in ('previous', 'next'):
+        left = name == 'previous'
+        for i in range(5):
+            x = (5 + i) if left else (10 - i)
+            g.line(x, 7 - i, x, 8 + i, NAVY)
+    return g
+
+
+# The search frame's toolbar 252: Filter, Undo all filters, Open, then first, previous, next, last.
+SEARCH_BUTTONS = ['filter', 'unfilter', 'open', 'first', 'previous', 'next', 'last']
+
+
+def search_toolbar():
+    glyphs = [search_glyph(name) for name in SEARCH_BUTTONS]
+    rows = [sum((g.px[y] for g in glyphs), []) for y in range(SIZE)]
+    write_bmp8('toolbar252.bmp', SIZE * len(glyphs), SIZE, rows)
+
+
+def search_icon_image(size):
+    """The search frame's icon: a magnifier over a sheet."""
+    px = [[None] * size for _ in range(size)]
+    s = size / 32.0
+    for y in range(size):
+        for x in range(size):
+            u, v = x / s, y / s
+            if 4 <= u < 22 and 3 <= v < 27:
+                border = u < 5.5 or u >= 20.5 or v < 4.5 or v >= 25.5
+                px[y][x] = (40, 70, 160, 255) if border else (250, 250, 250, 255)
+            d = ((u - 19) ** 2 + (v - 14) ** 2) ** 0.5
+            if 5 <= d < 7.5:
+                px[y][x] = (30, 30, 30, 255)
+            elif d < 5:
+                px[y][x] = (170, 210, 240, 255)
+            if 23 <= u < 30 and 19 <= v < 30 and abs((u - 23) - (v - 19)) < 2:
+                px[y][x] = (120, 70, 20, 255)
+    return px
+
+
 def icon_image(size):
     """A 32-bit icon image: a blue-framed canvas with a yellow pencil stroke and an 'L'."""
     px = [[None] * size for _ in range(size)]
@@ -651,6 +717,8 @@ def toolbox_bars():
 
 if __name__ == '__main__':
     toolbar()
+    search_toolbar()
+    write_ico('search252.ico', [16, 32], search_icon_image)
     toolbox_bars()
     write_ico('Lumadrel.ico', [16, 32, 48])
     for kind in ('bitmap', 'icon', 'cursor'):
