@@ -437,9 +437,15 @@ TEST_F(SearchFrameTest, ClosingDuringAScanStopsTheEngineAndSavesTheLayout) {
     CSearchFrame* frame = Search(windows, 1);
     ASSERT_TRUE(frame);
     {
-        // The zoom belongs to a shown image; a module that cannot be read would only have its message closed.
+        // The zoom belongs to a shown image. The first results may be parts of modules that cannot be read (their
+        // messages are closed): the rows found so far are tried in turn until one shows.
         ModalDriver boxes({});
-        ASSERT_TRUE(PumpUntil([frame] { return frame->IsImageShown(); }));
+        int tried = 0;
+        ASSERT_TRUE(PumpUntil([frame, &tried] {
+            if (!frame->IsImageShown() && tried < Rows(frame))
+                Select(frame, tried++);
+            return frame->IsImageShown();
+        }));
     }
     EXPECT_TRUE(frame->GetResultsView().IsSearchRunning());
     frame->GetEditorView().SetZoom(4);
