@@ -9,6 +9,11 @@
 
 namespace {
 
+BOOL CALLBACK CollectWindow(HWND child, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
+
 bool IsStandardWindowType(int typeCode) { return typeCode >= CONTROL_STATIC && typeCode <= CONTROL_COMBOBOX; }
 
 bool CanSelectChildren(HWND window) {
@@ -241,4 +246,10 @@ HWND GetSelectedChild(HWND window) {
 void SelectChild(HWND window, HWND child, bool select) {
     if (CanSelectChildren(window))
         SendMessageA(window, CCM_SELECTCHILD, reinterpret_cast<WPARAM>(child), select ? 1 : 0);
+}
+
+std::vector<HWND> GetDescendantWindows(HWND window) {
+    std::vector<HWND> windows;
+    EnumChildWindows(window, CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
 }

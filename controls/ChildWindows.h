@@ -6,6 +6,8 @@
 
 #include "controls/ContainerItem.h"
 
+#include <vector>
+
 // Messages of "ContainerControl" (the thumbnail strip answers the same numbers) used to select children.
 constexpr UINT CCM_SELECTCHILD = WM_USER + 3;      // wParam: child window, lParam: 1 select, 0 unselect
 constexpr UINT CCM_GETSELECTEDCHILD = WM_USER + 4; // the selected child window, or 0
@@ -25,6 +27,8 @@ void DestroyAllChildWindows(HWND container);
 
 void NotifyChildren(HWND container, HWND from, int code);
 HWND FindChildWindowById(HWND container, int id);
+// Every descendant at all levels, taken before any of them is sent anything.
+std::vector<HWND> GetDescendantWindows(HWND window);
 CControlItem* FindChildItemById(HWND container, int id);
 int FindChildIndex(HWND container, HWND child);
 HWND GetChildByIndex(HWND container, int index);

@@ -1,5 +1,6 @@
 #include "controls/ContainerControl.h"
 
+#include "controls/ChildWindows.h"
 #include "controls/ContainerLayout.h"
 #include "controls/ControlClasses.h"
 #include "controls/XButtonControl.h"
@@ -46,18 +47,6 @@ CContainerControlData* ContainerData(HWND window) {
     return dynamic_cast<CContainerControlData*>(GetControlRecord(window));
 }
 
-BOOL CALLBACK CollectWindow(HWND child, LPARAM list) {
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-    return TRUE;
-}
-
-// Every descendant, at all levels, taken before any of them is sent anything.
-std::vector<HWND> Descendants(HWND window) {
-    std::vector<HWND> windows;
-    EnumChildWindows(window, CollectWindow, reinterpret_cast<LPARAM>(&windows));
-    return windows;
-}
-
 bool IsMirroring(HWND window) {
     const CContainerControlData* data = ContainerData(window);
     return data && data->Item()->m_mirrorState;
@@ -66,7 +55,7 @@ bool IsMirroring(HWND window) {
 // Only the classes whose message 1026 sets the pressed flag get it; the swatch sets its colour with that
 // number, so every other described child has its flag set directly.
 void MirrorPressed(HWND window, bool pressed) {
-    for (HWND child : Descendants(window)) {
+    for (HWND child : GetDescendantWindows(window)) {
         const CControlItem* item = GetControlItem(child);
         if (!item)
             continue;
@@ -84,7 +73,7 @@ void MirrorState(HWND window) {
     if (!IsMirroring(window))
         return;
     const int state = GetControlState(window);
-    for (HWND child : Descendants(window)) {
+    for (HWND child : GetDescendantWindows(window)) {
         const CControlItem* item = GetControlItem(child);
         if (!item)
             continue;
@@ -202,37 +191,18 @@ void OnMouseWheel(HWND window, WPARAM wParam) {
                  reinterpret_cast<LPARAM>(BarTarget(window, c->m_vScrollWindow)));
 }
 
-HWND CreateBarWindow(HWND window, DWORD style) {
-    const HWND bar = CreateWindowExA(0, "SCROLLBAR", nullptr, WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, window,
-                                     nullptr, GetWindowInstance(window), nullptr);
-    if (bar)
-        SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    return bar;
-}
-
 void OnCreate(HWND window) {
     CContainerControlData* data = ContainerData(window);
     if (!data)
         return;
     CContainerItem* c = data->Item();
-    // A new window has no children yet: handles the copy carries belong to the windows of another
-    // container and must not be moved, scrolled or destroyed from here.
-    for (CChildItemEntry* entry : c->m_children) {
-        if (entry)
-            entry->m_window = nullptr;
-    }
-    c->m_vScrollWindow = nullptr;
-    c->m_hScrollWindow = nullptr;
-    c->m_vBarShown = 0;
-    c->m_hBarShown = 0;
+    // A new window has no children yet.
+    ForgetCopiedChildWindows(c);
 
     CreateAllChildWindows(window, c);
     if ((c = GetContainerItem(window)) == nullptr)
         return;
-    if (c->m_separateVScroll)
-        c->m_vScrollWindow = CreateBarWindow(window, SBS_VERT);
-    if (c->m_separateHScroll)
-        c->m_hScrollWindow = CreateBarWindow(window, SBS_HORZ);
+    CreateSeparateScrollBars(window, c);
     if (c->m_ownVScroll)
         ShowScrollBar(window, SB_VERT, FALSE);
     if (c->m_ownHScroll)

@@ -492,6 +492,41 @@ void ShowContainerScrollBars(HWND container, bool force) {
         ScrollChildrenHorz(container, -hpos * hunit, -1, -1);
 }
 
+void ForgetCopiedScrollBars(CContainerItem* item) {
+    if (!item)
+        return;
+    item->m_vScrollWindow = nullptr;
+    item->m_hScrollWindow = nullptr;
+    item->m_vBarShown = 0;
+    item->m_hBarShown = 0;
+}
+
+void ForgetCopiedChildWindows(CContainerItem* item) {
+    if (!item)
+        return;
+    for (CChildItemEntry* entry : item->m_children) {
+        if (entry)
+            entry->m_window = nullptr;
+    }
+    ForgetCopiedScrollBars(item);
+}
+
+void CreateSeparateScrollBars(HWND container, CContainerItem* item) {
+    if (!item)
+        return;
+    const auto make = [container](DWORD style) {
+        const HWND bar = CreateWindowExA(0, "SCROLLBAR", nullptr, WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
+                                         container, nullptr, GetWindowInstance(container), nullptr);
+        if (bar)
+            SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return bar;
+    };
+    if (item->m_separateVScroll)
+        item->m_vScrollWindow = make(SBS_VERT);
+    if (item->m_separateHScroll)
+        item->m_hScrollWindow = make(SBS_HORZ);
+}
+
 void UpdateContainerScroll(HWND container, bool resetVertical, bool resetHorizontal) {
     CContainerItem* c = GetContainerItem(container);
     if (!c || !(c->m_vScrollWindow || c->m_hScrollWindow || c->m_ownVScroll || c->m_ownHScroll))

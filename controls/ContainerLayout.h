@@ -20,6 +20,13 @@ void LayoutAllChildWindows(HWND container, const RECT* area);
 void LayoutChildWindows(HWND container, const RECT* area, int first, int last);
 void StoreChildGeometry(HWND container, HWND child);
 
+// A description copied into a new window still names the windows of the one it came from: forgets them (the
+// scroll-bar windows only, or the child windows too), so nothing moves, scrolls or destroys another's windows.
+void ForgetCopiedScrollBars(CContainerItem* item);
+void ForgetCopiedChildWindows(CContainerItem* item);
+// Makes the separate "SCROLLBAR" windows the description asks for, above the children.
+void CreateSeparateScrollBars(HWND container, CContainerItem* item);
+
 // Scrolling.
 void GetContainerViewRect(HWND container, RECT* out, bool verticalShown, bool horizontalShown);
 void NeedContainerScrollBars(HWND container, bool* vertical, bool* horizontal);

@@ -217,30 +217,15 @@ LRESULT OnChildNotify(HWND window, const NMHDR* header) {
     return 1;
 }
 
-BOOL CALLBACK CollectWindow(HWND child, LPARAM list) {
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-    return TRUE;
-}
-
 void MirrorState(HWND window) {
     const CXDrawToolsControlData* data = DrawToolsData(window);
     if (!data || !data->Item()->m_mirrorState)
         return;
     const int state = data->Item()->m_state;
-    std::vector<HWND> descendants;
-    EnumChildWindows(window, CollectWindow, reinterpret_cast<LPARAM>(&descendants));
-    for (HWND child : descendants) {
+    for (HWND child : GetDescendantWindows(window)) {
         if (IsWindow(child))
             SetControlState(child, state, true);
     }
-}
-
-HWND CreateBarWindow(HWND window, DWORD style) {
-    const HWND bar = CreateWindowExA(0, "SCROLLBAR", nullptr, WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, window,
-                                     nullptr, GetWindowInstance(window), nullptr);
-    if (bar)
-        SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    return bar;
 }
 
 void OnCreate(HWND window) {
@@ -248,24 +233,13 @@ void OnCreate(HWND window) {
     if (!data)
         return;
     CXDrawToolsItem* item = data->Item();
-    // Handles a copied description carries belong to another window's children.
-    for (CChildItemEntry* entry : item->m_children) {
-        if (entry)
-            entry->m_window = nullptr;
-    }
-    item->m_vScrollWindow = nullptr;
-    item->m_hScrollWindow = nullptr;
-    item->m_vBarShown = 0;
-    item->m_hBarShown = 0;
+    ForgetCopiedChildWindows(item);
 
     CreateAllChildWindows(window, item);
     if ((data = DrawToolsData(window)) == nullptr)
         return;
     item = data->Item();
-    if (item->m_separateVScroll)
-        item->m_vScrollWindow = CreateBarWindow(window, SBS_VERT);
-    if (item->m_separateHScroll)
-        item->m_hScrollWindow = CreateBarWindow(window, SBS_HORZ);
+    CreateSeparateScrollBars(window, item);
     UpdateContainerScroll(window, false, false);
 
     const int bindOrder[] = {50, 51, 52, 54, 55, 56, 53};

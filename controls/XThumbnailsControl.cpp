@@ -504,17 +504,6 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
     return 1;
 }
 
-BOOL CALLBACK CollectWindow(HWND child, LPARAM list) {
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-    return TRUE;
-}
-
-std::vector<HWND> Descendants(HWND window) {
-    std::vector<HWND> windows;
-    EnumChildWindows(window, CollectWindow, reinterpret_cast<LPARAM>(&windows));
-    return windows;
-}
-
 bool IsMirroring(HWND window) {
     const CXThumbnailsControlData* data = ThumbnailsData(window);
     return data && data->Item()->m_mirrorState;
@@ -524,7 +513,7 @@ void MirrorState(HWND window) {
     if (!IsMirroring(window))
         return;
     const int state = GetControlState(window);
-    for (HWND child : Descendants(window)) {
+    for (HWND child : GetDescendantWindows(window)) {
         if (IsWindow(child))
             SetControlState(child, state, true);
     }
@@ -536,7 +525,7 @@ void OnSetPressed(HWND window, bool pressed) {
     SetControlPressed(window, pressed);
     if (!IsMirroring(window))
         return;
-    for (HWND child : Descendants(window)) {
+    for (HWND child : GetDescendantWindows(window)) {
         if (IsWindow(child))
             SetControlPressed(child, pressed);
     }
@@ -557,14 +546,6 @@ void OnSelectChild(HWND window, HWND child, bool select) {
     SetControlPressed(child, select);
 }
 
-HWND CreateBarWindow(HWND window, DWORD style) {
-    const HWND bar = CreateWindowExA(0, "SCROLLBAR", nullptr, WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, window,
-                                     nullptr, GetWindowInstance(window), nullptr);
-    if (bar)
-        SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    return bar;
-}
-
 void OnCreate(HWND window) {
     CXThumbnailsControlData* data = ThumbnailsData(window);
     if (!data)
@@ -572,17 +553,11 @@ void OnCreate(HWND window) {
     CXThumbnailsItem* item = data->Item();
     // The cells are the strip's own; entries a copied description carries are another strip's.
     item->DeleteChildren();
-    item->m_vScrollWindow = nullptr;
-    item->m_hScrollWindow = nullptr;
-    item->m_vBarShown = 0;
-    item->m_hBarShown = 0;
+    ForgetCopiedScrollBars(item);
     CMultiImage* image = ImageOf(data);
     if (!item->m_cellTemplate || !image)
         return;
-    if (item->m_separateVScroll)
-        item->m_vScrollWindow = CreateBarWindow(window, SBS_VERT);
-    if (item->m_separateHScroll)
-        item->m_hScrollWindow = CreateBarWindow(window, SBS_HORZ);
+    CreateSeparateScrollBars(window, item);
     if (image->FormatCount() > 0) {
         SyncCells(window);
         return;
