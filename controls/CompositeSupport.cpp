@@ -76,3 +76,42 @@ std::string GetWindowTextUpTo(HWND window, int limit) {
     const int length = GetWindowTextA(window, buffer.data(), limit + 1);
     return std::string(buffer.data(), length > 0 ? static_cast<size_t>(length) : 0);
 }
+
+namespace {
+
+const CContainerItem* RecordItem(HWND window) {
+    const CControlRecord* record = GetControlRecord(window);
+    return record ? dynamic_cast<const CContainerItem*>(record->m_item) : nullptr;
+}
+
+} // namespace
+
+bool CompositeRecordMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, ControlRecordMaker make,
+                            LRESULT* result) {
+    switch (message) {
+    case WM_DESTROY:
+        if (const CContainerItem* item = RecordItem(window))
+            UnbindStandardChildren(window, item);
+        *result = DefControlProc(window, message, wParam, lParam, make);
+        return true;
+    case XCM_SETITEM: {
+        const CContainerItem* old = RecordItem(window);
+        if (old && lParam)
+            UnbindStandardChildren(window, old);
+        *result = DefControlProc(window, message, wParam, lParam, make);
+        if (const CContainerItem* item = RecordItem(window))
+            RebindStandardChildren(window, item);
+        return true;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        if (const HDC dc = BeginPaint(window, &paint))
+            PaintAroundChildren(window, dc);
+        EndPaint(window, &paint);
+        *result = 0;
+        return true;
+    }
+    default:
+        return false;
+    }
+}

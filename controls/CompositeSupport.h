@@ -3,6 +3,7 @@
 #pragma once
 
 #include "controls/ContainerItem.h"
+#include "controls/ControlCore.h"
 
 #include <string>
 
@@ -14,6 +15,11 @@ HWND FindBoundChild(HWND parent, int id, const char* className);
 // the new record's descriptions, or at nothing.
 void RebindStandardChildren(HWND window, const CContainerItem* item);
 void UnbindStandardChildren(HWND window, const CContainerItem* item);
+
+// The destroy, set-item and paint handling every composite shares: its standard children follow its record
+// (see above) and it paints around them. True when `message` is one of these; `result` then holds the answer.
+bool CompositeRecordMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, ControlRecordMaker make,
+                            LRESULT* result);
 
 // The description's background and border, with every visible direct child clipped away.
 void PaintAroundChildren(HWND window, HDC dc);

@@ -365,31 +365,14 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
 }
 
 LRESULT EditorMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT shared = 0;
+    if (CompositeRecordMessage(window, message, wParam, lParam, &MakeEditorRecord, &shared))
+        return shared;
     switch (message) {
     case WM_CREATE: {
         const LRESULT result = DefControlProc(window, message, wParam, lParam, &MakeEditorRecord);
         OnCreate(window);
         return result;
-    }
-    case WM_DESTROY:
-        if (const CPickClrSliderControlData* data = EditorData(window))
-            UnbindStandardChildren(window, data->Item());
-        return DefControlProc(window, message, wParam, lParam, &MakeEditorRecord);
-    case XCM_SETITEM: {
-        const CPickClrSliderControlData* old = EditorData(window);
-        if (old && lParam)
-            UnbindStandardChildren(window, old->Item());
-        const LRESULT result = DefControlProc(window, message, wParam, lParam, &MakeEditorRecord);
-        if (const CPickClrSliderControlData* data = EditorData(window))
-            RebindStandardChildren(window, data->Item());
-        return result;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        if (const HDC dc = BeginPaint(window, &paint))
-            PaintAroundChildren(window, dc);
-        EndPaint(window, &paint);
-        return 0;
     }
     case WM_NOTIFY:
         return OnNotify(window, reinterpret_cast<const NMHDR*>(lParam));

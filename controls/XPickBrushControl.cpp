@@ -880,31 +880,15 @@ LRESULT PaletteFileMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 LRESULT BoxMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT shared = 0;
+    if (CompositeRecordMessage(window, message, wParam, lParam, &MakeBoxRecord, &shared))
+        return shared;
     CXPickBrushControlData* data = BoxData(window);
     switch (message) {
     case WM_CREATE: {
         const LRESULT result = DefControlProc(window, message, wParam, lParam, &MakeBoxRecord);
         OnCreate(window);
         return result;
-    }
-    case WM_DESTROY:
-        if (data)
-            UnbindStandardChildren(window, data->Item());
-        return DefControlProc(window, message, wParam, lParam, &MakeBoxRecord);
-    case XCM_SETITEM: {
-        if (data && lParam)
-            UnbindStandardChildren(window, data->Item());
-        const LRESULT result = DefControlProc(window, message, wParam, lParam, &MakeBoxRecord);
-        if ((data = BoxData(window)) != nullptr)
-            RebindStandardChildren(window, data->Item());
-        return result;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        if (const HDC dc = BeginPaint(window, &paint))
-            PaintAroundChildren(window, dc);
-        EndPaint(window, &paint);
-        return 0;
     }
     case WM_SETCURSOR:
         if (const HCURSOR cursor = GetControlCursor(window))

@@ -219,31 +219,14 @@ LRESULT OnNotify(HWND window, NMHDR* header) {
 }
 
 LRESULT SliderMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT shared = 0;
+    if (CompositeRecordMessage(window, message, wParam, lParam, &MakeSliderRecord, &shared))
+        return shared;
     switch (message) {
     case WM_CREATE: {
         const LRESULT result = DefControlProc(window, message, wParam, lParam, &MakeSliderRecord);
         OnCreate(window);
         return result;
-    }
-    case WM_DESTROY:
-        if (const CXSliderControlData* data = SliderData(window))
-            UnbindStandardChildren(window, data->Item());
-        return DefControlProc(window, message, wParam, lParam, &MakeSliderRecord);
-    case XCM_SETITEM: {
-        const CXSliderControlData* old = SliderData(window);
-        if (old && lParam)
-            UnbindStandardChildren(window, old->Item());
-        const LRESULT result = DefControlProc(window, message, wParam, lParam, &MakeSliderRecord);
-        if (const CXSliderControlData* data = SliderData(window))
-            RebindStandardChildren(window, data->Item());
-        return result;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        if (const HDC dc = BeginPaint(window, &paint))
-            PaintAroundChildren(window, dc);
-        EndPaint(window, &paint);
-        return 0;
     }
     case WM_SETFOCUS:
         if (const CXSliderControlData* data = SliderData(window)) {
