@@ -1,6 +1,7 @@
 // test-screen: x24
 // The control core on a real screen: descriptions kept by windows, visual states and notifications driven by
 // mouse messages, and the painting of background and border.
+#include "tests/controls/ControlCanvas.h"
 #include "tests/controls/ControlTestWindows.h"
 #include "tests/image/GdiTracker.h"
 
@@ -20,52 +21,15 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr DWORD kUnpainted = 0xFF00FF; // magenta as 0xRRGGBB
+using testwin::kUnpainted;
 
-// What PaintControlItem draws for a window, in a 32-bit memory bitmap of its client size first filled
-// with magenta; pixels read as 0xRRGGBB.
-class Canvas {
+// What PaintControlItem draws for a window.
+class Canvas : public testwin::PaintedCanvas {
 public:
-    explicit Canvas(HWND window) {
-        RECT client{};
-        GetClientRect(window, &client);
-        m_width = client.right;
-        m_height = client.bottom;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = m_width;
-        info.bmiHeader.biHeight = -m_height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        m_bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0));
-        m_dc = CreateCompatibleDC(nullptr);
-        m_old = SelectObject(m_dc, m_bitmap.get());
-        for (int i = 0; i < m_width * m_height; ++i)
-            m_bits[i] = kUnpainted;
-        PaintControlItem(window, m_dc);
-        GdiFlush();
-    }
-    ~Canvas() {
-        SelectObject(m_dc, m_old);
-        DeleteDC(m_dc);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    DWORD At(int x, int y) const { return m_bits[y * m_width + x] & 0xFFFFFF; }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-
-private:
-    GdiObject<HBITMAP> m_bitmap;
-    DWORD* m_bits = nullptr;
-    HDC m_dc = nullptr;
-    HGDIOBJ m_old = nullptr;
-    int m_width = 0;
-    int m_height = 0;
+    explicit Canvas(HWND window) : PaintedCanvas(window, PaintControlItem) {}
 };
 
-DWORD Rgb(COLORREF color) { return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color); }
+using testwin::Rgb;
 
 // A panel description at (10, 10, 50, 40) with id 7 and the given looks.
 CControlItem PanelItem(int looks = 1) {
