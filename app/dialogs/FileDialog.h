@@ -4,8 +4,16 @@
 
 #include <windows.h>
 
-// Size of the record the dialogs are given: the structure without the fields added after it.
-constexpr DWORD kFileDialogRecordSize = 76;
+#include <commdlg.h>
+
+#include <cstddef>
+
+// Size of the record the dialogs are given: the structure without the fields added after it (76 bytes on
+// 32-bit Windows).
+constexpr DWORD kFileDialogRecordSize = offsetof(OPENFILENAMEA, pvReserved);
+#ifndef _WIN64
+static_assert(kFileDialogRecordSize == 76, "the short record of 32-bit Windows");
+#endif
 
 // True when the user confirmed a name, which is then in fileName (at least MAX_PATH bytes).
 bool ShowFileDialog(bool open, HWND owner, char* fileName, const char* filter, int filterIndex);

@@ -53,7 +53,7 @@ TEST(FileDialogTest, ANameTypedWithoutExtensionGetsTheFiltersExtension) {
     EXPECT_TRUE(clearedBeforeOpening);
     EXPECT_STREQ((typed + ".pal").c_str(), name);
     const OPENFILENAMEA& record = LastFileDialogRecord();
-    EXPECT_EQ(76u, record.lStructSize);
+    EXPECT_EQ(kFileDialogRecordSize, record.lStructSize);
     EXPECT_EQ(1u, record.nFilterIndex);
     EXPECT_EQ(static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT),
               record.Flags & (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLEHOOK));

@@ -288,7 +288,7 @@ TEST_F(SwatchTest, ClicksAndDoubleClicksReportInOrderAndTheDialogSetsTheColour) 
                                          WM_LBUTTONDBLCLK, XBRN_LCLICK, XCN_LBUTTONUP}));
     ASSERT_EQ(TheDialog().calls, 1);
     const CHOOSECOLORA& seen = TheDialog().seen;
-    EXPECT_EQ(seen.lStructSize, 36u);
+    EXPECT_EQ(seen.lStructSize, sizeof(CHOOSECOLORA));
     EXPECT_EQ(seen.hwndOwner, window);
     EXPECT_EQ(seen.rgbResult, RGB(10, 20, 30));
     EXPECT_EQ(seen.Flags, static_cast<DWORD>(CC_RGBINIT | CC_FULLOPEN));
