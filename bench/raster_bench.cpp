@@ -1,5 +1,6 @@
 // Times the whole-image raster kernels on a generated 1024 x 1024 32-bit image and prints one line per
-// operation (the best of a few runs). Not a test: scripts/bench.sh builds it and runs it under Wine.
+// operation (the best of a few runs). Not a test: scripts/bench.sh builds it and runs it under Wine;
+// bench/pillow_bench.py times Pillow's equivalents under the same names.
 #include "image/ColorReduction.h"
 #include "image/Dither.h"
 #include "image/Effects.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -20,7 +22,7 @@
 namespace {
 
 const int kSize = 1024;
-const int kRuns = 3;
+int g_runs = 3;
 
 using FormatPtr = std::unique_ptr<CImageFormat>;
 
@@ -42,10 +44,10 @@ FormatPtr MakeSource() {
     return f;
 }
 
-// Best time in milliseconds of kRuns runs; `prepare` runs untimed before each.
+// Best time in milliseconds of g_runs runs; `prepare` runs untimed before each.
 double Time(const std::function<void()>& prepare, const std::function<bool()>& run, bool* ok) {
     double best = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < g_runs; ++i) {
         prepare();
         const auto start = std::chrono::steady_clock::now();
         *ok = run() && *ok;
@@ -61,13 +63,16 @@ void Report(const char* what, double ms, bool ok) {
 
 } // namespace
 
-int main() {
+// The one argument, when given, is the number of runs of each operation.
+int main(int argc, char** argv) {
+    if (argc > 1 && std::atoi(argv[1]) > 0)
+        g_runs = std::atoi(argv[1]);
     FormatPtr source = MakeSource();
     if (!source || !source->m_header) {
         std::printf("cannot make the %dx%d image\n", kSize, kSize);
         return 1;
     }
-    std::printf("%dx%d 32-bit image, best of %d runs\n", kSize, kSize, kRuns);
+    std::printf("%dx%d 32-bit image, best of %d runs\n", kSize, kSize, g_runs);
     int failures = 0;
     auto report = [&failures](const char* what, double ms, bool ok) {
         Report(what, ms, ok);

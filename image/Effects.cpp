@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <emmintrin.h>
 #include <cstdlib>
 #include <exception>
 #include <vector>
@@ -54,6 +55,59 @@ inline uint32_t GreyOf(uint32_t r, uint32_t g, uint32_t b) {
     volatile double sum = red + green;
     sum = sum + blue;
     return static_cast<uint32_t>(sum);
+}
+
+inline uint32_t GreyPixel(uint32_t v) {
+    return Alpha(v) ? (v & 0xFF000000u) | GreyOf(Red(v), Green(v), Blue(v)) * 0x010101u : v;
+}
+
+// Eight pixels at a time: the thousandths t from 16-bit products, t / 1000 as (t / 8) / 125 by a
+// 16-bit reciprocal (exact for t / 8 below 2^15, and t is at most 255000). The rare whole numbers
+// (t divisible by 1000) go back to GreyPixel.
+void GreyRow(uint32_t* p, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weights = _mm_set_epi16(0, 299, 587, 114, 0, 299, 587, 114);
+    const __m128i reciprocal = _mm_set1_epi16(static_cast<short>(33555)); // ceil(2^22 / 125)
+    const __m128i n125 = _mm_set1_epi16(125);
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    // The thousandths of four pixels, in 32-bit lanes.
+    auto thousandths = [&](__m128i four) {
+        const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(four, zero), weights);
+        const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(four, zero), weights);
+        const __m128 a = _mm_castsi128_ps(lo), b = _mm_castsi128_ps(hi);
+        return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                             _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+    };
+    // Grey of four pixels from their 16-bit quotients, alpha kept; alpha-0 pixels unchanged.
+    auto compose = [&](__m128i four, __m128i q32) {
+        const __m128i grey =
+            _mm_or_si128(_mm_or_si128(q32, _mm_slli_epi32(q32, 8)), _mm_slli_epi32(q32, 16));
+        const __m128i alpha = _mm_and_si128(four, alphaBits);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+        const __m128i changed = _mm_or_si128(alpha, grey);
+        return _mm_or_si128(_mm_and_si128(clear, four), _mm_andnot_si128(clear, changed));
+    };
+    const __m128i low3 = _mm_set1_epi32(7);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x + 4));
+        const __m128i t0 = thousandths(p0), t1 = thousandths(p1);
+        const __m128i eighths = _mm_packs_epi32(_mm_srli_epi32(t0, 3), _mm_srli_epi32(t1, 3));
+        const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(eighths, reciprocal), 6);
+        const __m128i rest = _mm_sub_epi16(eighths, _mm_mullo_epi16(q, n125));
+        const __m128i lowBits = _mm_packs_epi32(_mm_and_si128(t0, low3), _mm_and_si128(t1, low3));
+        const int whole = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(rest, lowBits), zero));
+        if (whole) {
+            for (int i = 0; i < 8; ++i)
+                p[x + i] = GreyPixel(p[x + i]);
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), compose(p0, _mm_unpacklo_epi16(q, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x + 4), compose(p1, _mm_unpackhi_epi16(q, zero)));
+    }
+    for (; x < n; ++x)
+        p[x] = GreyPixel(p[x]);
 }
 
 // The pixels a kernel reads for the rectangle, with the kernel's reach around it; coordinates outside
@@ -124,12 +178,7 @@ bool GrayscaleRect(CImageFormat* image, const RECT* rect) {
         return false;
     for (int y = r.top; y < r.bottom; ++y) {
         uint32_t* p = rows.Row32(y);
-        for (int x = r.left; x < r.right; ++x) {
-            const uint32_t v = p[x];
-            if (Alpha(v) == 0)
-                continue;
-            p[x] = (v & 0xFF000000u) | GreyOf(Red(v), Green(v), Blue(v)) * 0x010101u;
-        }
+        GreyRow(p + r.left, r.right - r.left);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <exception>
 #include <vector>
 
@@ -12,8 +13,10 @@ namespace {
 const int kChannels = 4; // blue, green, red, alpha
 const int kAlpha = 3;
 
-// One axis of the scaling: destination position i takes sum over k of weight[k] x source[index[k]],
-// k from start[i] to start[i + 1] - 1. Built once per call.
+// One axis of the scaling: destination position i takes sum over k of weight[i x count + k] x
+// source[index[i x count + k]], k from 0 to count - 1. Every position has the same number of taps (the
+// shorter lists are padded with weight 0 on their last index), so the loops over them have a fixed length.
+// Built once per call.
 //
 // Shrinking: exact area averaging in whole units. Every source pixel counts `dst` units and every
 // destination pixel collects `src` units; a weight is the overlap in units, so weights are integers and
@@ -23,7 +26,7 @@ const int kAlpha = 3;
 // the edge pixels; `norm` is 1.
 // Equal sizes: the identity; `norm` is 1.
 struct AxisTaps {
-    std::vector<int> start;
+    int count = 0;
     std::vector<int> index;
     std::vector<double> weight;
     double norm = 1;
@@ -40,18 +43,18 @@ void CatmullRomWeights(double t, double w[4]) {
 }
 
 void BuildTaps(int src, int dst, int mode, AxisTaps* taps) {
-    taps->start.assign(1, 0);
-    taps->start.reserve(static_cast<size_t>(dst) + 1);
+    std::vector<int> start(1, 0);
+    std::vector<int> index;
+    std::vector<double> weight;
+    start.reserve(static_cast<size_t>(dst) + 1);
+    taps->norm = 1;
     if (src == dst) {
         for (int i = 0; i < dst; ++i) {
-            taps->index.push_back(i);
-            taps->weight.push_back(1);
-            taps->start.push_back(static_cast<int>(taps->index.size()));
+            index.push_back(i);
+            weight.push_back(1);
+            start.push_back(static_cast<int>(index.size()));
         }
-        taps->norm = 1;
-        return;
-    }
-    if (dst < src) {
+    } else if (dst < src) {
         // Destination pixel i covers units [i x src, (i + 1) x src); source pixel s covers [s x dst, (s + 1) x dst).
         for (int i = 0; i < dst; ++i) {
             const int64_t begin = static_cast<int64_t>(i) * src;
@@ -60,56 +63,114 @@ void BuildTaps(int src, int dst, int mode, AxisTaps* taps) {
                 const int64_t lo = s * dst > begin ? s * dst : begin;
                 const int64_t hi = (s + 1) * dst < end ? (s + 1) * dst : end;
                 if (hi > lo) {
-                    taps->index.push_back(static_cast<int>(s));
-                    taps->weight.push_back(static_cast<double>(hi - lo));
+                    index.push_back(static_cast<int>(s));
+                    weight.push_back(static_cast<double>(hi - lo));
                 }
             }
-            taps->start.push_back(static_cast<int>(taps->index.size()));
+            start.push_back(static_cast<int>(index.size()));
         }
         taps->norm = src;
-        return;
-    }
-    for (int i = 0; i < dst; ++i) {
-        // x = i x src / dst - 1/2 = (2 i src - dst) / (2 dst), split exactly into floor and fraction.
-        const int64_t num = 2 * static_cast<int64_t>(i) * src - dst;
-        const int64_t den = 2 * static_cast<int64_t>(dst);
-        int64_t x0 = num / den;
-        if (num % den < 0)
-            --x0;
-        const double t = static_cast<double>(num - x0 * den) / static_cast<double>(den);
-        if (mode == 1) {
-            double w[4];
-            CatmullRomWeights(t, w);
-            for (int k = 0; k < 4; ++k) {
-                taps->index.push_back(Clamp(x0 - 1 + k, 0, src - 1));
-                taps->weight.push_back(w[k]);
+    } else {
+        for (int i = 0; i < dst; ++i) {
+            // x = i x src / dst - 1/2 = (2 i src - dst) / (2 dst), split exactly into floor and fraction.
+            const int64_t num = 2 * static_cast<int64_t>(i) * src - dst;
+            const int64_t den = 2 * static_cast<int64_t>(dst);
+            int64_t x0 = num / den;
+            if (num % den < 0)
+                --x0;
+            const double t = static_cast<double>(num - x0 * den) / static_cast<double>(den);
+            if (mode == 1) {
+                double w[4];
+                CatmullRomWeights(t, w);
+                for (int k = 0; k < 4; ++k) {
+                    index.push_back(Clamp(x0 - 1 + k, 0, src - 1));
+                    weight.push_back(w[k]);
+                }
+            } else {
+                index.push_back(Clamp(x0, 0, src - 1));
+                weight.push_back(1 - t);
+                index.push_back(Clamp(x0 + 1, 0, src - 1));
+                weight.push_back(t);
             }
-        } else {
-            taps->index.push_back(Clamp(x0, 0, src - 1));
-            taps->weight.push_back(1 - t);
-            taps->index.push_back(Clamp(x0 + 1, 0, src - 1));
-            taps->weight.push_back(t);
+            start.push_back(static_cast<int>(index.size()));
         }
-        taps->start.push_back(static_cast<int>(taps->index.size()));
     }
-    taps->norm = 1;
+    int count = 1;
+    for (int i = 0; i < dst; ++i)
+        count = std::max(count, start[i + 1] - start[i]);
+    taps->count = count;
+    taps->index.assign(static_cast<size_t>(dst) * count, 0);
+    taps->weight.assign(static_cast<size_t>(dst) * count, 0.0);
+    for (int i = 0; i < dst; ++i) {
+        const size_t at = static_cast<size_t>(i) * count;
+        const int n = start[i + 1] - start[i];
+        for (int k = 0; k < count; ++k) {
+            // Padding repeats the last index with weight 0: adding 0 leaves a sum as it is.
+            taps->index[at + k] = index[start[i] + std::min(k, n - 1)];
+            taps->weight[at + k] = k < n ? weight[start[i] + k] : 0.0;
+        }
+    }
 }
 
-// n / d rounded half up for n >= 0, d > 0; exact while n and d are integers below 2^53.
-double RoundedQuotient(double n, double d) {
-    double q = std::floor(n / d);
-    double r = n - q * d;
-    if (r < 0) {
-        q -= 1;
-        r += d;
-    } else if (r >= d) {
-        q += 1;
-        r -= d;
-    }
-    return 2 * r >= d ? q + 1 : q;
+// Two values n / d rounded half up and limited to 0..255: 0 when n <= 0, 255 when n >= 255 d (d > 0).
+// Within that range the quotient is truncated and then corrected by the remainder; the result is exact
+// while n and d are integers below 2^53. Branch-free, as the rounding goes either way at random.
+inline __m128i RoundedQuotients(__m128d n, __m128d d) {
+    const __m128d one = _mm_set1_pd(1.0);
+    __m128d q = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_div_pd(n, d)));
+    __m128d r = _mm_sub_pd(n, _mm_mul_pd(q, d));
+    const __m128d below = _mm_cmplt_pd(r, _mm_setzero_pd());
+    q = _mm_sub_pd(q, _mm_and_pd(below, one));
+    r = _mm_add_pd(r, _mm_and_pd(below, d));
+    const __m128d above = _mm_cmpge_pd(r, d);
+    q = _mm_add_pd(q, _mm_and_pd(above, one));
+    r = _mm_sub_pd(r, _mm_and_pd(above, d));
+    q = _mm_add_pd(q, _mm_and_pd(_mm_cmpge_pd(_mm_add_pd(r, r), d), one));
+    q = _mm_and_pd(q, _mm_cmpgt_pd(n, _mm_setzero_pd()));
+    const __m128d full = _mm_cmpge_pd(n, _mm_mul_pd(_mm_set1_pd(255.0), d));
+    q = _mm_or_pd(_mm_andnot_pd(full, q), _mm_and_pd(full, _mm_set1_pd(255.0)));
+    return _mm_cvttpd_epi32(q);
 }
 
-BYTE ToByte(double v) { return static_cast<BYTE>(v <= 0 ? 0 : (v >= 255 ? 255 : v)); }
+// Pixel i of a row of four doubles per pixel: sum over its taps of weight x value, in tap order, two
+// channels to a register. Count is the tap count when known at compile time, else 0.
+template <int Count>
+void ApplyTaps(const AxisTaps& taps, int n, const double* in, double* out) {
+    const int count = Count ? Count : taps.count;
+    const int* index = taps.index.data();
+    const double* weight = taps.weight.data();
+    for (int i = 0; i < n; ++i, index += count, weight += count, out += kChannels) {
+        __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
+        for (int k = 0; k < count; ++k) {
+            const double* v = in + static_cast<size_t>(index[k]) * kChannels;
+            const __m128d w = _mm_set1_pd(weight[k]);
+            lo = _mm_add_pd(lo, _mm_mul_pd(w, _mm_loadu_pd(v)));
+            hi = _mm_add_pd(hi, _mm_mul_pd(w, _mm_loadu_pd(v + 2)));
+        }
+        _mm_storeu_pd(out, lo);
+        _mm_storeu_pd(out + 2, hi);
+    }
+}
+
+void ApplyTaps(const AxisTaps& taps, int n, const double* in, double* out) {
+    switch (taps.count) {
+    case 1:
+        ApplyTaps<1>(taps, n, in, out);
+        break;
+    case 2:
+        ApplyTaps<2>(taps, n, in, out);
+        break;
+    case 3:
+        ApplyTaps<3>(taps, n, in, out);
+        break;
+    case 4:
+        ApplyTaps<4>(taps, n, in, out);
+        break;
+    default:
+        ApplyTaps<0>(taps, n, in, out);
+        break;
+    }
+}
 
 class Resampler {
 public:
@@ -122,35 +183,46 @@ public:
         BuildTaps(m_srcHeight, m_dstHeight, m_mode, &m_rows);
         const size_t dstValues = static_cast<size_t>(m_dstWidth) * kChannels;
         m_sourceRow.resize(static_cast<size_t>(m_srcWidth) * kChannels);
-        m_window.resize(kWindowRows * dstValues);
+        // One window row per vertical tap, and never fewer than four.
+        m_windowRows = std::max(m_rows.count, 4);
+        m_window.resize(static_cast<size_t>(m_windowRows) * dstValues);
+        m_windowRow.assign(static_cast<size_t>(m_windowRows), -1);
+        m_windowUse.assign(static_cast<size_t>(m_windowRows), 0);
         m_sum.resize(dstValues);
-        for (int& tag : m_windowRow)
-            tag = -1;
+        m_rowPointers.resize(static_cast<size_t>(m_rows.count));
 
         const double norm = m_columns.norm * m_rows.norm;
+        const int count = m_rows.count;
         for (int k = 0; k < m_dstHeight; ++k) {
-            std::fill(m_sum.begin(), m_sum.end(), 0.0);
-            for (int t = m_rows.start[k]; t < m_rows.start[k + 1]; ++t) {
-                const double* row = HorizontalRow(m_rows.index[t]);
-                const double w = m_rows.weight[t];
-                for (size_t v = 0; v < dstValues; ++v)
-                    m_sum[v] += w * row[v];
+            const int* index = &m_rows.index[static_cast<size_t>(k) * count];
+            const double* weight = &m_rows.weight[static_cast<size_t>(k) * count];
+            for (int t = 0; t < count; ++t)
+                m_rowPointers[t] = HorizontalRow(index[t], k + 1);
+            // Sums start at 0 and take the rows in tap order, two values to a register.
+            double* sum = m_sum.data();
+            for (size_t v = 0; v < dstValues; v += 2) {
+                __m128d acc = _mm_setzero_pd();
+                for (int t = 0; t < count; ++t)
+                    acc = _mm_add_pd(acc, _mm_mul_pd(_mm_set1_pd(weight[t]), _mm_loadu_pd(m_rowPointers[t] + v)));
+                _mm_storeu_pd(sum + v, acc);
             }
             WriteRow(m_dst + static_cast<size_t>(k) * m_dstWidth * kChannels, norm);
         }
     }
 
 private:
-    static const int kWindowRows = 4;
-
-    // Source row y premultiplied and resampled to the destination width; the last four rows are kept,
-    // so each source row is converted once while the vertical taps slide over it.
-    const double* HorizontalRow(int y) {
+    // Source row y premultiplied and resampled to the destination width. The rows of recent destination
+    // rows are kept, so each source row is converted once while the vertical taps slide over it; the row
+    // least recently used makes room (user: 1 + the destination row, 0 for an empty slot).
+    const double* HorizontalRow(int y, int user) {
         int slot = 0;
-        for (int i = 0; i < kWindowRows; ++i) {
-            if (m_windowRow[i] == y)
+        for (int i = 0; i < m_windowRows; ++i) {
+            if (m_windowRow[i] == y) {
+                m_windowUse[i] = user;
                 return &m_window[static_cast<size_t>(i) * m_dstWidth * kChannels];
-            if (m_windowRow[i] < m_windowRow[slot])
+            }
+            if (m_windowUse[i] < m_windowUse[slot] ||
+                (m_windowUse[i] == m_windowUse[slot] && m_windowRow[i] < m_windowRow[slot]))
                 slot = i;
         }
         // Colour channels carry colour x alpha and the alpha channel the alpha: both exact integers.
@@ -164,23 +236,9 @@ private:
             s[kAlpha] = a;
         }
         double* out = &m_window[static_cast<size_t>(slot) * m_dstWidth * kChannels];
-        for (int i = 0; i < m_dstWidth; ++i) {
-            double b = 0, g = 0, r = 0, a = 0;
-            for (int t = m_columns.start[i]; t < m_columns.start[i + 1]; ++t) {
-                const double* v = &m_sourceRow[static_cast<size_t>(m_columns.index[t]) * kChannels];
-                const double w = m_columns.weight[t];
-                b += w * v[0];
-                g += w * v[1];
-                r += w * v[2];
-                a += w * v[kAlpha];
-            }
-            double* o = out + static_cast<size_t>(i) * kChannels;
-            o[0] = b;
-            o[1] = g;
-            o[2] = r;
-            o[kAlpha] = a;
-        }
+        ApplyTaps(m_columns, m_dstWidth, m_sourceRow.data(), out);
         m_windowRow[slot] = y;
+        m_windowUse[slot] = user;
         return out;
     }
 
@@ -194,11 +252,13 @@ private:
                 std::memset(out, 0, kChannels);
                 continue;
             }
-            for (int c = 0; c < kAlpha; ++c) {
-                const double n = v[c];
-                out[c] = n <= 0 ? 0 : (n >= 255 * a ? 255 : ToByte(RoundedQuotient(n, a)));
-            }
-            out[kAlpha] = a >= 255 * norm ? 255 : ToByte(RoundedQuotient(a, norm));
+            // Blue and green over alpha, red over alpha and alpha over the norm.
+            const __m128i bg = RoundedQuotients(_mm_loadu_pd(v), _mm_set1_pd(a));
+            const __m128i ra = RoundedQuotients(_mm_loadu_pd(v + 2), _mm_set_pd(norm, a));
+            const __m128i bgra = _mm_unpacklo_epi64(bg, ra); // four 32-bit lanes, each 0..255
+            const __m128i words = _mm_packs_epi32(bgra, bgra);
+            const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+            std::memcpy(out, &bytes, kChannels);
         }
     }
 
@@ -212,9 +272,12 @@ private:
     AxisTaps m_columns;
     AxisTaps m_rows;
     std::vector<double> m_sourceRow;
+    int m_windowRows = 0;
     std::vector<double> m_window;
-    int m_windowRow[kWindowRows] = {};
+    std::vector<int> m_windowRow;
+    std::vector<int> m_windowUse;
     std::vector<double> m_sum;
+    std::vector<const double*> m_rowPointers;
 };
 
 // Destination column j takes source column (src x j + src / 2) / dst, rows likewise.

@@ -115,6 +115,28 @@ TEST(Effects, GrayscaleTruncatesTheDoubleSum) {
     EXPECT_EQ(Grid(4, after), Grid(f.get()));
 }
 
+TEST(Effects, GrayscaleOfLongRowsAgreesPixelByPixel) {
+    // Long rows are done several pixels at a time: each pixel must come out as it does alone, wherever it
+    // lies in the row, greys that land just below a whole number and transparent pixels included.
+    const Pixels before = {0xFF010101, 0xFF0A141E, 0x000A141E, 0xFF808080, 0xFFFFFFFF, 0x80030303,
+                           0xFF020202, 0x01FF00FF, 0xFFC80064, 0xFF000000, 0xFF0D0D0D};
+    const Pixels after = {0xFF000000, 0xFF121212, 0x000A141E, 0xFF7F7F7F, 0xFFFFFFFF, 0x80030303,
+                          0xFF010101, 0x01696969, 0xFF474747, 0xFF000000, 0xFF0C0C0C};
+    const int n = static_cast<int>(before.size());
+    for (int shift = 0; shift < n; ++shift) {
+        const int width = 3 * n; // blocks of the row and a tail
+        Pixels row(width), want(width);
+        for (int x = 0; x < width; ++x) {
+            row[x] = before[(x + shift) % n];
+            want[x] = after[(x + shift) % n];
+        }
+        FormatPtr f = MakeImage(width, 1, row);
+        const RECT all = MakeRect(0, 0, width, 1);
+        ASSERT_TRUE(GrayscaleRect(f.get(), &all));
+        EXPECT_EQ(Grid(width, want), Grid(f.get())) << "shift " << shift;
+    }
+}
+
 // --- Convolution -------------------------------------------------------------------------------------
 
 TEST(Effects, ConvolutionHandComputed) {
