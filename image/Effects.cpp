@@ -8,6 +8,7 @@
 #include <cmath>
 #include <emmintrin.h>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -139,6 +140,68 @@ bool CopyWithReach(const RasterRows& rows, const RECT& r, int left, int top, int
     return true;
 }
 
+// The same for a convolution done in bands of rows, so that the rows it reads stay in the cache: the copy
+// holds one band with the kernel's reach. Each band is copied before it is written; the rows above it that
+// the previous band has already written come from the previous copy, which still holds them as they were.
+class BandCopy {
+public:
+    static const int kBandRows = 16;
+
+    bool Start(const RasterRows& rows, const RECT& r, int left, int top, int right, int bottom) {
+        const int64_t width = static_cast<int64_t>(r.right - r.left) + left + right;
+        const int64_t height = static_cast<int64_t>(kBandRows) + top + bottom;
+        if (width * height > INT_MAX / 4)
+            return false;
+        m_rows = &rows;
+        m_rect = r;
+        m_top = top;
+        m_reach = top + bottom;
+        copy.width = static_cast<int>(width);
+        copy.pixels.resize(static_cast<size_t>(width * height));
+        m_column.resize(static_cast<size_t>(width));
+        for (int64_t i = 0; i < width; ++i)
+            m_column[static_cast<size_t>(i)] =
+                static_cast<int>(std::min<int64_t>(std::max<int64_t>(r.left - left + i, 0), rows.width - 1));
+        return true;
+    }
+
+    // Copies the band of rows [first, first + count) of the rectangle, count at most kBandRows, right
+    // after the band before it.
+    void Load(int first, int count) {
+        const size_t width = static_cast<size_t>(copy.width);
+        int j = 0;
+        if (first > m_rect.top) {
+            // The previous band's last rows with the reach are the first rows of this one.
+            const size_t keep = static_cast<size_t>(m_reach) * width;
+            std::memmove(copy.pixels.data(), copy.pixels.data() + static_cast<size_t>(m_loadedRows) * width - keep,
+                         keep * sizeof(uint32_t));
+            j = m_reach;
+        }
+        const int total = count + m_reach;
+        for (; j < total; ++j) {
+            const int64_t source = static_cast<int64_t>(first) - m_top + j;
+            const int y = static_cast<int>(std::min<int64_t>(std::max<int64_t>(source, 0), m_rows->height - 1));
+            const uint32_t* from = m_rows->Row32(y);
+            uint32_t* to = copy.pixels.data() + static_cast<size_t>(j) * width;
+            for (size_t i = 0; i < width; ++i) {
+                const uint32_t v = from[m_column[i]];
+                to[i] = Alpha(v) ? v : 0x00FFFFFFu;
+            }
+        }
+        m_loadedRows = total;
+    }
+
+    SourceCopy copy;
+
+private:
+    const RasterRows* m_rows = nullptr;
+    RECT m_rect = {};
+    int m_top = 0;
+    int m_reach = 0;
+    int m_loadedRows = 0;
+    std::vector<int> m_column;
+};
+
 // Sum is int32_t when 255 x the sum of |k| fits, else int64_t.
 template <typename Sum>
 void Convolve(const RasterRows& rows, const RECT& r, const SourceCopy& copy, const int32_t* kernel, int columns,
@@ -167,6 +230,88 @@ void Convolve(const RasterRows& rows, const RECT& r, const SourceCopy& copy, con
             out[x] = channel(sa) << 24 | channel(sr) << 16 | channel(sg) << 8 | channel(sb);
         }
     }
+}
+
+// Kernels whose weights fit 16 bits, whose sums (with the bias) stay within 2^25 in every channel and whose
+// divisor lies within 2^16: taps are taken two at a time, the four channels of both pixels interleaved so
+// that one multiply-add gives w0 x c0 + w1 x c1 for every channel. The quotient is the sum times the
+// divisor's reciprocal in doubles, off by less than 2^-26; a quotient that is not whole lies at least 2^-16
+// from the next whole number, so a push of 2^-20 away from zero makes truncation exact.
+struct TapPairs {
+    std::vector<int16_t> weights; // (w0, w1) four times per pair
+    std::vector<ptrdiff_t> offsets; // two per pair, in pixels of the copy; an odd tap count pairs the last with weight 0
+};
+
+bool SmallKernel(const int32_t* kernel, int64_t taps, int divisor, int bias) {
+    if (divisor < -(1 << 16) || divisor > (1 << 16))
+        return false;
+    int64_t weight = 0;
+    for (int64_t i = 0; i < taps; ++i) {
+        if (kernel[i] < -32768 || kernel[i] > 32767)
+            return false;
+        weight += std::llabs(kernel[i]);
+    }
+    return weight * 255 <= (1 << 24) && bias >= -(1 << 24) && bias <= (1 << 24);
+}
+
+void PairTaps(const int32_t* kernel, int columns, int rows, int stride, TapPairs* pairs) {
+    const int taps = columns * rows;
+    for (int i = 0; i < taps; i += 2) {
+        const int j = i + 1 < taps ? i + 1 : i;
+        const int32_t w0 = kernel[i], w1 = i + 1 < taps ? kernel[i + 1] : 0;
+        for (int c = 0; c < 4; ++c) {
+            pairs->weights.push_back(static_cast<int16_t>(w0));
+            pairs->weights.push_back(static_cast<int16_t>(w1));
+        }
+        pairs->offsets.push_back(static_cast<ptrdiff_t>(i / columns) * stride + i % columns);
+        pairs->offsets.push_back(static_cast<ptrdiff_t>(j / columns) * stride + j % columns);
+    }
+}
+
+// Pairs is the pair count when known at compile time, else 0.
+template <int Pairs, bool Divide>
+void ConvolveSmall(const RasterRows& rows, const RECT& r, const SourceCopy& copy, const TapPairs& pairs, int divisor,
+                   int bias) {
+    const int count = Pairs ? Pairs : static_cast<int>(pairs.offsets.size() / 2);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i biases = _mm_set1_epi32(bias);
+    const __m128d reciprocal = _mm_set1_pd(1.0 / (divisor ? divisor : 1));
+    const __m128d push = _mm_set1_pd(1.0 / (1 << 20));
+    const __m128d sign = _mm_set1_pd(-0.0);
+    auto quotient = [&](__m128i two) {
+        const __m128d q = _mm_mul_pd(_mm_cvtepi32_pd(two), reciprocal);
+        return _mm_cvttpd_epi32(_mm_add_pd(q, _mm_or_pd(_mm_and_pd(q, sign), push)));
+    };
+    const int16_t* weights = pairs.weights.data();
+    const ptrdiff_t* offsets = pairs.offsets.data();
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint32_t* out = rows.Row32(y);
+        const uint32_t* base = copy.pixels.data() + static_cast<size_t>(y - r.top) * copy.width;
+        for (int x = r.left; x < r.right; ++x, ++base) {
+            __m128i sum = zero;
+            for (int k = 0; k < count; ++k) {
+                const __m128i p0 = _mm_cvtsi32_si128(static_cast<int>(base[offsets[2 * k]]));
+                const __m128i p1 = _mm_cvtsi32_si128(static_cast<int>(base[offsets[2 * k + 1]]));
+                const __m128i both = _mm_unpacklo_epi8(_mm_unpacklo_epi8(p0, p1), zero); // b0 b1 g0 g1 r0 r1 a0 a1
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * k));
+                sum = _mm_add_epi32(sum, _mm_madd_epi16(both, w));
+            }
+            if (Divide) {
+                sum = _mm_unpacklo_epi64(quotient(sum), quotient(_mm_srli_si128(sum, 8)));
+            }
+            const __m128i words = _mm_packs_epi32(_mm_add_epi32(sum, biases), zero); // clamps through saturation
+            out[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, zero)));
+        }
+    }
+}
+
+template <int Pairs>
+void ConvolveSmall(const RasterRows& rows, const RECT& r, const SourceCopy& copy, const TapPairs& pairs, int divisor,
+                   int bias) {
+    if (divisor)
+        ConvolveSmall<Pairs, true>(rows, r, copy, pairs, divisor, bias);
+    else
+        ConvolveSmall<Pairs, false>(rows, r, copy, pairs, divisor, bias);
 }
 
 } // namespace
@@ -201,13 +346,28 @@ bool ApplyConvolutionRect(CImageFormat* image, const RECT* rect, const int32_t* 
     const bool narrow = weight <= static_cast<uint64_t>(INT_MAX) / 255;
     const int hc = columns / 2, hr = rows / 2;
     try {
-        SourceCopy copy;
-        if (!CopyWithReach(raster, r, hc, hr, columns - 1 - hc, rows - 1 - hr, &copy))
+        BandCopy band;
+        if (!band.Start(raster, r, hc, hr, columns - 1 - hc, rows - 1 - hr))
             return false;
-        if (narrow)
-            Convolve<int32_t>(raster, r, copy, kernel, columns, rows, divisor, bias);
-        else
-            Convolve<int64_t>(raster, r, copy, kernel, columns, rows, divisor, bias);
+        const bool small = SmallKernel(kernel, taps, divisor, bias);
+        TapPairs pairs;
+        if (small)
+            PairTaps(kernel, columns, rows, band.copy.width, &pairs);
+        for (int top = r.top; top < r.bottom; top += BandCopy::kBandRows) {
+            const int count = std::min(BandCopy::kBandRows, static_cast<int>(r.bottom - top));
+            band.Load(top, count);
+            RECT part = r;
+            part.top = top;
+            part.bottom = top + count;
+            if (small && pairs.offsets.size() == 10) // 3 x 3
+                ConvolveSmall<5>(raster, part, band.copy, pairs, divisor, bias);
+            else if (small)
+                ConvolveSmall<0>(raster, part, band.copy, pairs, divisor, bias);
+            else if (narrow)
+                Convolve<int32_t>(raster, part, band.copy, kernel, columns, rows, divisor, bias);
+            else
+                Convolve<int64_t>(raster, part, band.copy, kernel, columns, rows, divisor, bias);
+        }
     } catch (const std::exception&) {
         return false; // nothing written yet
     }

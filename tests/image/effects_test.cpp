@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -210,6 +211,81 @@ TEST(Effects, ConvolutionOfThinSelectionsFiltersOnce) {
     const RECT columnRect = MakeRect(1, 0, 2, 3);
     ASSERT_TRUE(ApplyConvolutionRect(column.get(), &columnRect, kBlur, 3, 3, 9, 0));
     EXPECT_EQ(Grid(3, {k, w, k, k, w, k, k, w, k}), Grid(column.get()));
+}
+
+TEST(Effects, ConvolutionIsTheSameForAKernelAndDivisorScaledTogether) {
+    // Small kernels and large ones (weights beyond 16 bits) are summed differently; scaling weights and
+    // divisor by the same factor must not change a truncated quotient, negative sums and clamping included.
+    uint32_t seed = 4242;
+    Pixels pixels(13 * 9);
+    for (uint32_t& p : pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed % 5 == 0 ? seed & 0x00FFFFFFu : seed | (seed % 3 == 0 ? 0xFF000000u : 0u);
+    }
+    const int32_t fiveByThree[15] = {1, -2, 3, 0, 1, 2, 5, -7, 2, 1, 0, 3, -1, 1, 4};
+    struct Case {
+        const int32_t* kernel;
+        int columns, rows, divisor, bias;
+    };
+    const Case cases[] = {{kSmooth, 3, 3, 16, 0},   {kSharpen, 3, 3, 7, 0},  {kSharpen, 3, 3, -3, 200},
+                          {kBlur, 3, 3, 9, -40},    {kEmboss, 3, 3, 1, 127}, {fiveByThree, 5, 3, 6, 30},
+                          {fiveByThree, 3, 5, 11, 0}};
+    const int32_t scale = 1 << 15;
+    for (const Case& c : cases) {
+        std::vector<int32_t> large(c.kernel, c.kernel + c.columns * c.rows);
+        for (int32_t& w : large)
+            w *= scale;
+        FormatPtr small = MakeImage(13, 9, pixels), big = MakeImage(13, 9, pixels);
+        const RECT r = MakeRect(1, 2, 13, 8);
+        ASSERT_TRUE(ApplyConvolutionRect(small.get(), &r, c.kernel, c.columns, c.rows, c.divisor, c.bias));
+        ASSERT_TRUE(ApplyConvolutionRect(big.get(), &r, large.data(), c.columns, c.rows, c.divisor * scale, c.bias));
+        EXPECT_EQ(Grid(big.get()), Grid(small.get())) << c.columns << "x" << c.rows << " over " << c.divisor;
+    }
+}
+
+TEST(Effects, ConvolutionOfTallImagesReadsEveryRowAsItWas) {
+    // Tall images are filtered a band of rows at a time: every output must still come from the pixels as
+    // they were before the filter, edges clamped to the image and transparent pixels read as white.
+    const int width = 11, height = 53;
+    uint32_t seed = 777;
+    Pixels pixels(static_cast<size_t>(width) * height);
+    for (uint32_t& p : pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed % 7 == 0 ? seed & 0x00FFFFFFu : seed | 0xFF000000u;
+    }
+    auto at = [&](int x, int y) {
+        const uint32_t v = pixels[static_cast<size_t>(std::min(std::max(y, 0), height - 1)) * width +
+                                  std::min(std::max(x, 0), width - 1)];
+        return v >> 24 ? v : 0x00FFFFFFu;
+    };
+    const int32_t tall[15] = {1, 0, -1, 2, 1, 0, 3, 4, -2, 0, 1, 1, -1, 2, 0};
+    struct Case {
+        const int32_t* kernel;
+        int columns, rows, divisor, bias;
+        RECT rect;
+    };
+    const Case cases[] = {{kSharpen, 3, 3, 7, 0, MakeRect(0, 0, width, height)},
+                          {kSmooth, 3, 3, 16, 0, MakeRect(2, 5, 9, 50)},
+                          {tall, 3, 5, 5, 10, MakeRect(1, 0, width, 40)}};
+    for (const Case& c : cases) {
+        Pixels want = pixels;
+        for (int y = c.rect.top; y < c.rect.bottom; ++y)
+            for (int x = c.rect.left; x < c.rect.right; ++x) {
+                uint32_t out = 0;
+                for (int ch = 0; ch < 4; ++ch) {
+                    int sum = 0;
+                    for (int r = 0; r < c.rows; ++r)
+                        for (int k = 0; k < c.columns; ++k)
+                            sum += c.kernel[r * c.columns + k] *
+                                   static_cast<int>((at(x + k - c.columns / 2, y + r - c.rows / 2) >> (8 * ch)) & 0xFF);
+                    out |= static_cast<uint32_t>(std::min(std::max(sum / c.divisor + c.bias, 0), 255)) << (8 * ch);
+                }
+                want[static_cast<size_t>(y) * width + x] = out;
+            }
+        FormatPtr f = MakeImage(width, height, pixels);
+        ASSERT_TRUE(ApplyConvolutionRect(f.get(), &c.rect, c.kernel, c.columns, c.rows, c.divisor, c.bias));
+        EXPECT_EQ(Grid(width, want), Grid(f.get())) << c.columns << "x" << c.rows;
+    }
 }
 
 // --- Edge filter ---------------------------------------------------------------------------------------
