@@ -368,19 +368,25 @@ CImageFormat* MakeWorkingImage(const CImageFormat* format, bool hasMask, bool bl
 }
 
 // Dithers the working image into a new maskless format of the bit count with the palette as its table.
-CImageFormat* DitherWorkingImage(const CImageFormat* work, int bitCount, HPALETTE palette) {
+// The error is spread over a copy of the pixels, or over the working image's own when the caller has no
+// further use for its colours (`consume`).
+CImageFormat* DitherWorkingImage(CImageFormat* work, int bitCount, HPALETTE palette, bool consume) {
     const RasterRows rows = GetColorRows(work, 32);
     FormatPtr target(CreateImageFormat(rows.width, rows.height, bitCount, false));
     if (!rows.Valid() || !target || !rows.bottomUp || !SetDibColorTable(target->m_header, palette))
         return nullptr;
-    std::vector<uint32_t> pixels;
-    try {
-        pixels.resize(static_cast<size_t>(rows.width) * rows.height);
-    } catch (const std::exception&) {
-        return nullptr;
+    std::vector<uint32_t> copy;
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(rows.bits);
+    if (!consume) {
+        try {
+            copy.resize(static_cast<size_t>(rows.width) * rows.height);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        // Both are bottom-up with rows of `width` words: the target's row order.
+        std::memcpy(copy.data(), rows.bits, copy.size() * 4);
+        pixels = copy.data();
     }
-    // Both are bottom-up with rows of `width` words: the target's row order.
-    std::memcpy(pixels.data(), rows.bits, pixels.size() * 4);
     // A palette shorter than the table leaves black entries after it, which the ditherer would take as
     // colours of the palette. While it runs they repeat entry 0, which wins every tie with them.
     const int tableEntries = GetDibPaletteColors(target->m_header);
@@ -388,7 +394,7 @@ CImageFormat* DitherWorkingImage(const CImageFormat* work, int bitCount, HPALETT
     BYTE* table = reinterpret_cast<BYTE*>(target->m_header) + target->m_header->biSize;
     for (int i = paletteEntries; i < tableEntries; ++i)
         std::memcpy(table + 4 * i, table, 4);
-    const bool dithered = DitherToPalette(target->m_header, pixels.data());
+    const bool dithered = DitherToPalette(target->m_header, pixels);
     if (paletteEntries < tableEntries)
         std::memset(table + 4 * paletteEntries, 0, 4 * static_cast<size_t>(tableEntries - paletteEntries));
     if (!dithered)
@@ -518,7 +524,8 @@ bool ConvertBitDepth(CImageFormat* format, int bitCount, HPALETTE palette, bool 
     }
 
     if (palettised && dither) {
-        FormatPtr dithered(DitherWorkingImage(work.get(), bitCount, palette));
+        // Without a mask the working image is not used again.
+        FormatPtr dithered(DitherWorkingImage(work.get(), bitCount, palette, !hasMask));
         if (!dithered)
             return false;
         if (!hasMask) {

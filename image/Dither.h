@@ -20,8 +20,6 @@ public:
     BYTE FindNearestColor(uint32_t pixel);
 
 private:
-    void SpreadError(int x, int y, int errRed, int errGreen, int errBlue, int weight);
-
     BITMAPINFOHEADER* m_header = nullptr;
     uint32_t* m_pixels = nullptr;
     const RGBQUAD* m_colorTable = nullptr;
@@ -35,15 +33,21 @@ private:
     BYTE m_cacheIndex = 0;
     bool m_cacheValid = false;
 
-    // Candidate lists per cell of a 16 x 16 x 16 grid over the colour cube, built on first use: an entry
+    // Candidate lists per cell of a 32 x 32 x 32 grid over the colour cube, built on first use: an entry
     // is kept when its nearest point of the cell is no farther than the best farthest point of any
     // entry, so no entry left out can be nearest to (or tie with) a colour in that cell.
     // The lists of the cells met so far share one store, so a small image pays for few of them.
-    static const int kCellShift = 4;
-    static const int kCells = 4096;
+    static const int kCellShift = 3;
+    static const int kCellBits = 8 - kCellShift;
+    static const int kCellsPerAxis = 1 << kCellBits;
+    static const int kCells = kCellsPerAxis * kCellsPerAxis * kCellsPerAxis;
     // False when the store cannot grow; the caller then measures every entry.
     bool BuildCell(int cell);
-    std::vector<BYTE> m_candidates;   // entry indexes, ascending within each list
+    void BuildAxisTables();
+    // Per axis, cell coordinate and entry: the squared distances to the farthest and nearest point.
+    std::vector<int32_t> m_farthest;
+    std::vector<int32_t> m_nearest;
+    std::vector<uint32_t> m_candidates; // index x 2^24 + the entry's colour, ascending indexes within each list
     std::vector<int32_t> m_cellStart; // -1 until the cell's list is built
     std::vector<int16_t> m_cellCount;
 };
