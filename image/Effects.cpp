@@ -111,49 +111,30 @@ void GreyRow(uint32_t* p, int n) {
         p[x] = GreyPixel(p[x]);
 }
 
-// The pixels a kernel reads for the rectangle, with the kernel's reach around it; coordinates outside
-// the image take the nearest edge pixel, and a transparent pixel reads as white with alpha 0.
+// The pixels a kernel reads, with the kernel's reach around them; coordinates outside the image take the
+// nearest edge pixel.
 struct SourceCopy {
     std::vector<uint32_t> pixels;
     int width = 0;
 };
 
-bool CopyWithReach(const RasterRows& rows, const RECT& r, int left, int top, int right, int bottom, SourceCopy* out) {
-    const int64_t width = static_cast<int64_t>(r.right - r.left) + left + right;
-    const int64_t height = static_cast<int64_t>(r.bottom - r.top) + top + bottom;
-    if (width * height > INT_MAX / 4)
-        return false;
-    out->width = static_cast<int>(width);
-    out->pixels.resize(static_cast<size_t>(width * height));
-    std::vector<int> column(static_cast<size_t>(width));
-    for (int64_t i = 0; i < width; ++i)
-        column[static_cast<size_t>(i)] = static_cast<int>(std::min<int64_t>(std::max<int64_t>(r.left - left + i, 0), rows.width - 1));
-    uint32_t* to = out->pixels.data();
-    for (int64_t j = 0; j < height; ++j) {
-        const int y = static_cast<int>(std::min<int64_t>(std::max<int64_t>(r.top - top + j, 0), rows.height - 1));
-        const uint32_t* from = rows.Row32(y);
-        for (int64_t i = 0; i < width; ++i, ++to) {
-            const uint32_t v = from[column[static_cast<size_t>(i)]];
-            *to = Alpha(v) ? v : 0x00FFFFFFu;
-        }
-    }
-    return true;
-}
-
-// The same for a convolution done in bands of rows, so that the rows it reads stay in the cache: the copy
-// holds one band with the kernel's reach. Each band is copied before it is written; the rows above it that
-// the previous band has already written come from the previous copy, which still holds them as they were.
+// The copy of a filter done in bands of rows, so that the rows it reads stay in the cache: it holds one
+// band of the rectangle with the kernel's reach. Each band is copied before it is written; the rows above
+// it that the previous band has already written come from the previous copy, which holds them as they were.
 class BandCopy {
 public:
     static const int kBandRows = 16;
 
-    bool Start(const RasterRows& rows, const RECT& r, int left, int top, int right, int bottom) {
+    // A transparent pixel is copied as `transparent`.
+    bool Start(const RasterRows& rows, const RECT& r, int left, int top, int right, int bottom,
+               uint32_t transparent = 0x00FFFFFFu) {
         const int64_t width = static_cast<int64_t>(r.right - r.left) + left + right;
         const int64_t height = static_cast<int64_t>(kBandRows) + top + bottom;
         if (width * height > INT_MAX / 4)
             return false;
         m_rows = &rows;
         m_rect = r;
+        m_transparent = transparent;
         m_top = top;
         m_reach = top + bottom;
         copy.width = static_cast<int>(width);
@@ -185,7 +166,7 @@ public:
             uint32_t* to = copy.pixels.data() + static_cast<size_t>(j) * width;
             for (size_t i = 0; i < width; ++i) {
                 const uint32_t v = from[m_column[i]];
-                to[i] = Alpha(v) ? v : 0x00FFFFFFu;
+                to[i] = Alpha(v) ? v : m_transparent;
             }
         }
         m_loadedRows = total;
@@ -199,6 +180,7 @@ private:
     int m_top = 0;
     int m_reach = 0;
     int m_loadedRows = 0;
+    uint32_t m_transparent = 0;
     std::vector<int> m_column;
 };
 
@@ -382,29 +364,37 @@ bool EdgeFilterRect(CImageFormat* image, const RECT* rect, const int32_t* kernel
     if (r.right - r.left < 3 || r.bottom - r.top < 3)
         return true; // all border
     try {
-        SourceCopy copy;
-        if (!CopyWithReach(rows, r, 0, 0, 0, 0, &copy))
+        // The rows inside the border, in bands with the row above and below; a transparent neighbour is
+        // copied as 0 and so counts nothing.
+        const RECT inner = {r.left, r.top + 1, r.right, r.bottom - 1};
+        BandCopy band;
+        if (!band.Start(rows, inner, 0, 1, 0, 1, 0))
             return false;
-        const int stride = copy.width;
-        for (int y = r.top + 1; y < r.bottom - 1; ++y) {
-            uint32_t* out = rows.Row32(y);
-            const uint32_t* centre = copy.pixels.data() + static_cast<size_t>(y - r.top) * stride + 1;
-            for (int x = r.left + 1; x < r.right - 1; ++x, ++centre) {
-                const uint32_t c = *centre;
-                if (Alpha(c) == 0)
-                    continue;
-                int sb = 8 * static_cast<int>(Blue(c)), sg = 8 * static_cast<int>(Green(c)),
-                    sr = 8 * static_cast<int>(Red(c));
-                const ptrdiff_t around[8] = {-stride - 1, -stride, -stride + 1, -1, 1, stride - 1, stride, stride + 1};
-                for (ptrdiff_t offset : around) {
-                    const uint32_t p = centre[offset];
-                    if (Alpha(p) == 0)
-                        continue; // read as white by the copy, but a transparent neighbour counts nothing here
-                    sb -= static_cast<int>(Blue(p));
-                    sg -= static_cast<int>(Green(p));
-                    sr -= static_cast<int>(Red(p));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i offset = _mm_set1_epi16(128);
+        auto lanes = [zero](uint32_t p) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), zero); };
+        for (int top = inner.top; top < inner.bottom; top += BandCopy::kBandRows) {
+            const int count = std::min(BandCopy::kBandRows, static_cast<int>(inner.bottom - top));
+            band.Load(top, count);
+            const int stride = band.copy.width;
+            for (int y = top; y < top + count; ++y) {
+                uint32_t* out = rows.Row32(y);
+                const uint32_t* centre = band.copy.pixels.data() + static_cast<size_t>(y - top + 1) * stride + 1;
+                for (int x = r.left + 1; x < r.right - 1; ++x, ++centre) {
+                    const uint32_t c = *centre;
+                    if (Alpha(c) == 0)
+                        continue;
+                    // 8 x the centre less its neighbours, plus 128, clamped by the saturating pack.
+                    const __m128i above = _mm_add_epi16(_mm_add_epi16(lanes(centre[-stride - 1]), lanes(centre[-stride])),
+                                                        lanes(centre[-stride + 1]));
+                    const __m128i below = _mm_add_epi16(_mm_add_epi16(lanes(centre[stride - 1]), lanes(centre[stride])),
+                                                        lanes(centre[stride + 1]));
+                    const __m128i around =
+                        _mm_add_epi16(_mm_add_epi16(above, below), _mm_add_epi16(lanes(centre[-1]), lanes(centre[1])));
+                    const __m128i sum = _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(lanes(c), 3), around), offset);
+                    const uint32_t colour = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+                    out[x] = (c & 0xFF000000u) | (colour & 0x00FFFFFFu);
                 }
-                out[x] = (c & 0xFF000000u) | ClampByte(sr + 128) << 16 | ClampByte(sg + 128) << 8 | ClampByte(sb + 128);
             }
         }
     } catch (const std::exception&) {

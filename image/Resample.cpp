@@ -198,19 +198,52 @@ public:
             const double* weight = &m_rows.weight[static_cast<size_t>(k) * count];
             for (int t = 0; t < count; ++t)
                 m_rowPointers[t] = HorizontalRow(index[t], k + 1);
-            // Sums start at 0 and take the rows in tap order, two values to a register.
-            double* sum = m_sum.data();
-            for (size_t v = 0; v < dstValues; v += 2) {
-                __m128d acc = _mm_setzero_pd();
-                for (int t = 0; t < count; ++t)
-                    acc = _mm_add_pd(acc, _mm_mul_pd(_mm_set1_pd(weight[t]), _mm_loadu_pd(m_rowPointers[t] + v)));
-                _mm_storeu_pd(sum + v, acc);
+            switch (count) {
+            case 1:
+                SumRows<1>(weight, dstValues);
+                break;
+            case 2:
+                SumRows<2>(weight, dstValues);
+                break;
+            case 3:
+                SumRows<3>(weight, dstValues);
+                break;
+            case 4:
+                SumRows<4>(weight, dstValues);
+                break;
+            default:
+                SumRows<0>(weight, dstValues);
+                break;
             }
             WriteRow(m_dst + static_cast<size_t>(k) * m_dstWidth * kChannels, norm);
         }
     }
 
 private:
+    // Sums of the window rows of one destination row: they start at 0 and take the rows in tap order, two
+    // values to a register. Count is the tap count when known at compile time, else 0.
+    template <int Count>
+    void SumRows(const double* weight, size_t values) {
+        const int count = Count ? Count : m_rows.count;
+        __m128d w[Count ? Count : 1];
+        const double* row[Count ? Count : 1];
+        for (int t = 0; t < (Count ? Count : 0); ++t) {
+            w[t] = _mm_set1_pd(weight[t]);
+            row[t] = m_rowPointers[t];
+        }
+        double* sum = m_sum.data();
+        for (size_t v = 0; v < values; v += 2) {
+            __m128d acc = _mm_setzero_pd();
+            for (int t = 0; t < count; ++t) {
+                if (Count)
+                    acc = _mm_add_pd(acc, _mm_mul_pd(w[t], _mm_loadu_pd(row[t] + v)));
+                else
+                    acc = _mm_add_pd(acc, _mm_mul_pd(_mm_set1_pd(weight[t]), _mm_loadu_pd(m_rowPointers[t] + v)));
+            }
+            _mm_storeu_pd(sum + v, acc);
+        }
+    }
+
     // Source row y premultiplied and resampled to the destination width. The rows of recent destination
     // rows are kept, so each source row is converted once while the vertical taps slide over it; the row
     // least recently used makes room (user: 1 + the destination row, 0 for an empty slot).

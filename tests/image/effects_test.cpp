@@ -315,6 +315,43 @@ TEST(Effects, EdgeFilterHandComputed) {
     EXPECT_EQ(Grid(4, Pixels(16, u)), Grid(thin.get()));
 }
 
+TEST(Effects, EdgeFilterOfTallImagesReadsEveryRowAsItWas) {
+    // Filtered a band of rows at a time: each inner pixel with alpha takes 8 x itself less its neighbours
+    // with alpha, plus 128, clamped, from the pixels as they were; the border and alpha-0 pixels stay.
+    const int width = 9, height = 41;
+    uint32_t seed = 2024;
+    Pixels pixels(static_cast<size_t>(width) * height);
+    for (uint32_t& p : pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed % 6 == 0 ? seed & 0x00FFFFFFu : seed | 0x01000000u;
+    }
+    const RECT rects[] = {MakeRect(0, 0, width, height), MakeRect(1, 3, 8, 37)};
+    for (const RECT& r : rects) {
+        Pixels want = pixels;
+        for (int y = r.top + 1; y < r.bottom - 1; ++y)
+            for (int x = r.left + 1; x < r.right - 1; ++x) {
+                const uint32_t c = pixels[static_cast<size_t>(y) * width + x];
+                if (!(c >> 24))
+                    continue;
+                uint32_t out = c & 0xFF000000u;
+                for (int ch = 0; ch < 3; ++ch) {
+                    int sum = 128;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const uint32_t p = pixels[static_cast<size_t>(y + dy) * width + x + dx];
+                            if (p >> 24)
+                                sum += (dx || dy ? -1 : 8) * static_cast<int>((p >> (8 * ch)) & 0xFF);
+                        }
+                    out |= static_cast<uint32_t>(std::min(std::max(sum, 0), 255)) << (8 * ch);
+                }
+                want[static_cast<size_t>(y) * width + x] = out;
+            }
+        FormatPtr f = MakeImage(width, height, pixels);
+        ASSERT_TRUE(EdgeFilterRect(f.get(), &r, kBlur, 3, 3, 9, 0));
+        EXPECT_EQ(Grid(width, want), Grid(f.get())) << r.left << "," << r.top;
+    }
+}
+
 // --- Contrast and brightness tables --------------------------------------------------------------------
 
 // Every red value 0-255 in one row (green and blue 0), then a transparent pixel.
