@@ -114,10 +114,12 @@ void BuildTaps(int src, int dst, int mode, AxisTaps* taps) {
 
 // Two values n / d rounded half up and limited to 0..255: 0 when n <= 0, 255 when n >= 255 d (d > 0).
 // Within that range the quotient is truncated and then corrected by the remainder; the result is exact
-// while n and d are integers below 2^53. Branch-free, as the rounding goes either way at random.
-inline __m128i RoundedQuotients(__m128d n, __m128d d) {
+// while n and d are integers below 2^53. The quotient is estimated with the reciprocal of d: it is off by
+// at most one, and only next to a whole number, where the correction takes it back to the same result.
+// Branch-free, as the rounding goes either way at random.
+inline __m128i RoundedQuotients(__m128d n, __m128d d, __m128d reciprocal) {
     const __m128d one = _mm_set1_pd(1.0);
-    __m128d q = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_div_pd(n, d)));
+    __m128d q = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(n, reciprocal)));
     __m128d r = _mm_sub_pd(n, _mm_mul_pd(q, d));
     const __m128d below = _mm_cmplt_pd(r, _mm_setzero_pd());
     q = _mm_sub_pd(q, _mm_and_pd(below, one));
@@ -279,6 +281,7 @@ private:
     // alpha is 0.001 or less becomes 0.
     void WriteRow(BYTE* out, double norm) {
         const double* v = m_sum.data();
+        const double perNorm = 1.0 / norm;
         for (int i = 0; i < m_dstWidth; ++i, v += kChannels, out += kChannels) {
             const double a = v[kAlpha];
             if (a * 1000 <= norm) {
@@ -286,8 +289,10 @@ private:
                 continue;
             }
             // Blue and green over alpha, red over alpha and alpha over the norm.
-            const __m128i bg = RoundedQuotients(_mm_loadu_pd(v), _mm_set1_pd(a));
-            const __m128i ra = RoundedQuotients(_mm_loadu_pd(v + 2), _mm_set_pd(norm, a));
+            const double perAlpha = 1.0 / a;
+            const __m128i bg = RoundedQuotients(_mm_loadu_pd(v), _mm_set1_pd(a), _mm_set1_pd(perAlpha));
+            const __m128i ra =
+                RoundedQuotients(_mm_loadu_pd(v + 2), _mm_set_pd(norm, a), _mm_set_pd(perNorm, perAlpha));
             const __m128i bgra = _mm_unpacklo_epi64(bg, ra); // four 32-bit lanes, each 0..255
             const __m128i words = _mm_packs_epi32(bgra, bgra);
             const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
