@@ -55,6 +55,17 @@ std::string Grid(int width, const Pixels& pixels) {
     return Grid(f.get());
 }
 
+// Random pixels; every `transparentEvery`-th (by chance) has alpha 0 but keeps a colour, the others get
+// the `alphaBits` set.
+Pixels NoisyPixels(int count, uint32_t seed, uint32_t transparentEvery, uint32_t alphaBits) {
+    Pixels pixels(static_cast<size_t>(count));
+    for (uint32_t& p : pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed % transparentEvery == 0 ? seed & 0x00FFFFFFu : seed | alphaBits;
+    }
+    return pixels;
+}
+
 const int32_t kSmooth[9] = {1, 1, 1, 1, 8, 1, 1, 1, 1};
 const int32_t kBlur[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
 const int32_t kSharpen[9] = {-1, -1, -1, -1, 15, -1, -1, -1, -1};
@@ -247,12 +258,7 @@ TEST(Effects, ConvolutionOfTallImagesReadsEveryRowAsItWas) {
     // Tall images are filtered a band of rows at a time: every output must still come from the pixels as
     // they were before the filter, edges clamped to the image and transparent pixels read as white.
     const int width = 11, height = 53;
-    uint32_t seed = 777;
-    Pixels pixels(static_cast<size_t>(width) * height);
-    for (uint32_t& p : pixels) {
-        seed = seed * 1664525u + 1013904223u;
-        p = seed % 7 == 0 ? seed & 0x00FFFFFFu : seed | 0xFF000000u;
-    }
+    const Pixels pixels = NoisyPixels(width * height, 777, 7, 0xFF000000u);
     auto at = [&](int x, int y) {
         const uint32_t v = pixels[static_cast<size_t>(std::min(std::max(y, 0), height - 1)) * width +
                                   std::min(std::max(x, 0), width - 1)];
@@ -319,12 +325,7 @@ TEST(Effects, EdgeFilterOfTallImagesReadsEveryRowAsItWas) {
     // Filtered a band of rows at a time: each inner pixel with alpha takes 8 x itself less its neighbours
     // with alpha, plus 128, clamped, from the pixels as they were; the border and alpha-0 pixels stay.
     const int width = 9, height = 41;
-    uint32_t seed = 2024;
-    Pixels pixels(static_cast<size_t>(width) * height);
-    for (uint32_t& p : pixels) {
-        seed = seed * 1664525u + 1013904223u;
-        p = seed % 6 == 0 ? seed & 0x00FFFFFFu : seed | 0x01000000u;
-    }
+    const Pixels pixels = NoisyPixels(width * height, 2024, 6, 0x01000000u);
     const RECT rects[] = {MakeRect(0, 0, width, height), MakeRect(1, 3, 8, 37)};
     for (const RECT& r : rects) {
         Pixels want = pixels;
