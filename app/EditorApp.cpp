@@ -8,6 +8,7 @@
 #include "image/BitmapFile.h"
 #include "image/DrawSpecs.h"
 #include "resources/ResourceIds.h"
+#include "search/SearchDialog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +63,8 @@ CEditorApp::CEditorApp()
         flag = true;
     if (!g_app)
         g_app = this;
+    // The search dialogs live below the application and reach its help through this outlet.
+    CSearchDialog::s_showHelp = [](const char* topic) { ShowHelpTopic(topic); };
 }
 
 CEditorApp::~CEditorApp() {

@@ -131,9 +131,7 @@ BYTE* CCodecImage::Create(int32_t width, int32_t height, uint32_t bitCount, uint
     else
         bits = 24;
 
-    // width * height < 2^62 fits in 64 bits; the product with the bit count may not.
-    const uint64_t pixelCount = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    if (pixelCount > UINT64_MAX / bits || pixelCount * bits / 256 > CODEC_MAX_MEMORY) {
+    if (!CodecSizeAllowed(static_cast<uint64_t>(width), static_cast<uint64_t>(height), bits)) {
         SetLastErrorText("CODEC_MAX_MEMORY exceeded");
         return nullptr;
     }

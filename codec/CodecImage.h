@@ -32,6 +32,16 @@ constexpr uint32_t CODEC_FORMAT_PNG = 3;
 
 // Upper bound of width * height * bits / 256 for one image.
 constexpr uint64_t CODEC_MAX_MEMORY = 256000000;
+// Upper bound of the 32-bit pixel block the editor makes of a decoded image (8192 x 8192 pixels). With the
+// decoder's own rows, its alpha plane and the editor's copy, a larger image does not fit a 32-bit process.
+constexpr uint64_t CODEC_MAX_PIXEL_BLOCK = 256ull << 20;
+
+// True when an image of this size may be decoded: both bounds above hold. Widths and heights are below 2^31.
+inline bool CodecSizeAllowed(uint64_t width, uint64_t height, uint64_t bits)
+{
+    const uint64_t pixels = width * height;
+    return pixels <= CODEC_MAX_PIXEL_BLOCK / 4 && pixels * bits / 256 <= CODEC_MAX_MEMORY;
+}
 // Size of the last error text, terminating zero included.
 constexpr size_t CODEC_ERROR_TEXT_SIZE = 256;
 

@@ -73,7 +73,8 @@ int CCodecImage::RenderText(HDC dc, int x, int y, const char* text, RGBQUAD colo
         Selection sectionSelected(memory.get(), section.get());
         if (!sectionSelected.ok())
             return 1;
-        RECT area = {0, 0, textWidth, textHeight};
+        // The whole section, so that the overhang of italic text is drawn too.
+        RECT area = {0, 0, sectionWidth, textHeight};
         DrawTextA(memory.get(), text, -1, &area, 0);
         GdiFlush();
     }

@@ -1,6 +1,7 @@
 #include "codec/JpegDecoder.h"
 
 #include "codec/CodecStream.h"
+#include "codec/JpegStreamManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,32 +18,12 @@
 
 namespace {
 
-const uint32_t kJpegBufferSize = 4096;
-
 // Decoder option bits of the codec options word.
 const uint32_t kOptionGreyOutput = 0x80;
 const uint32_t kOptionQuantize = 0x100;
 const uint32_t kOptionDither = 0x200;
 const uint32_t kOptionNoTwoPass = 0x400;
 const uint32_t kOptionNoFancyUpsampling = 0x800;
-
-struct JpegErrorManager {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-    char* message;
-};
-
-void JpegErrorExit(j_common_ptr cinfo)
-{
-    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-    char text[JMSG_LENGTH_MAX] = {};
-    (*cinfo->err->format_message)(cinfo, text);
-    if (err->message) {
-        std::strncpy(err->message, text, CODEC_ERROR_TEXT_SIZE - 1);
-        err->message[CODEC_ERROR_TEXT_SIZE - 1] = 0;
-    }
-    std::longjmp(err->jump, 1);
-}
 
 int32_t ClampDpi(double dpi)
 {
@@ -56,82 +37,6 @@ int32_t ClampDpi(double dpi)
 }
 
 } // namespace
-
-// libjpeg source manager over a CImageStream. The pub member comes first so libjpeg's pointer to it is
-// also a pointer to the manager.
-class CJpegStreamManager {
-public:
-    explicit CJpegStreamManager(CImageStream* stream)
-        : m_stream(stream), m_buffer(static_cast<JOCTET*>(std::malloc(kJpegBufferSize)))
-    {
-        std::memset(&m_source, 0, sizeof m_source);
-        m_source.init_source = InitSource;
-        m_source.fill_input_buffer = FillInputBuffer;
-        m_source.skip_input_data = SkipInputData;
-        m_source.resync_to_restart = jpeg_resync_to_restart;
-        m_source.term_source = TermSource;
-        m_source.next_input_byte = nullptr;
-        m_source.bytes_in_buffer = 0;
-    }
-    ~CJpegStreamManager() { std::free(m_buffer); }
-    CJpegStreamManager(const CJpegStreamManager&) = delete;
-    CJpegStreamManager& operator=(const CJpegStreamManager&) = delete;
-
-    bool IsValid() const { return m_buffer != nullptr; }
-    jpeg_source_mgr* Source() { return &m_source; }
-
-private:
-    static CJpegStreamManager* From(j_decompress_ptr cinfo)
-    {
-        return reinterpret_cast<CJpegStreamManager*>(cinfo->src);
-    }
-
-    static void InitSource(j_decompress_ptr cinfo) { From(cinfo)->m_startOfFile = true; }
-
-    static boolean FillInputBuffer(j_decompress_ptr cinfo)
-    {
-        CJpegStreamManager* self = From(cinfo);
-        uint32_t count = 0;
-        try {
-            count = self->m_stream->Read(self->m_buffer, 1, kJpegBufferSize);
-        } catch (...) {
-            count = 0; // an exception must not cross libjpeg's frames
-        }
-        if (count == 0) {
-            if (self->m_startOfFile)
-                ERREXIT(cinfo, JERR_INPUT_EMPTY);
-            WARNMS(cinfo, JWRN_JPEG_EOF);
-            // An end-of-image marker lets libjpeg finish with what it has.
-            self->m_buffer[0] = 0xFF;
-            self->m_buffer[1] = JPEG_EOI;
-            count = 2;
-        }
-        self->m_source.next_input_byte = self->m_buffer;
-        self->m_source.bytes_in_buffer = count;
-        self->m_startOfFile = false;
-        return TRUE;
-    }
-
-    static void SkipInputData(j_decompress_ptr cinfo, long count)
-    {
-        if (count <= 0)
-            return;
-        CJpegStreamManager* self = From(cinfo);
-        while (static_cast<unsigned long>(count) > self->m_source.bytes_in_buffer) {
-            count -= static_cast<long>(self->m_source.bytes_in_buffer);
-            FillInputBuffer(cinfo);
-        }
-        self->m_source.next_input_byte += count;
-        self->m_source.bytes_in_buffer -= static_cast<size_t>(count);
-    }
-
-    static void TermSource(j_decompress_ptr) {}
-
-    jpeg_source_mgr m_source;
-    CImageStream* m_stream;
-    JOCTET* m_buffer;
-    bool m_startOfFile = false;
-};
 
 CJpegCodec::CJpegCodec()
 {
@@ -188,7 +93,7 @@ bool CJpegCodec::DecodeImage(CImageStream* stream, bool hasExif)
     }
 
     jpeg_CreateDecompress(&cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
-    cinfo.src = source.Source();
+    cinfo.src = &source.source;
     jpeg_read_header(&cinfo, TRUE);
 
     const uint32_t options = GetCodecOptions();
@@ -218,7 +123,7 @@ bool CJpegCodec::DecodeImage(CImageStream* stream, bool hasExif)
     // Refuse what the image could not hold before libjpeg sets up its buffers for it.
     jpeg_calc_output_dimensions(&cinfo);
     const uint64_t requestBits = std::min<uint64_t>(24, 8ull * cinfo.output_components);
-    if (uint64_t(cinfo.output_width) * cinfo.output_height * requestBits / 256 > CODEC_MAX_MEMORY) {
+    if (!CodecSizeAllowed(cinfo.output_width, cinfo.output_height, requestBits)) {
         SetLastErrorText("CODEC_MAX_MEMORY exceeded");
         std::longjmp(err.jump, 1);
     }

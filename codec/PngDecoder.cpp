@@ -46,7 +46,6 @@ int32_t ClampDpi(double dpi)
     return static_cast<int32_t>(dpi);
 }
 
-
 } // namespace
 
 CPngCodec::CPngCodec()
@@ -68,6 +67,12 @@ void CPngCodec::ExpandTwoBitRow(BYTE* row) const
         else
             target = static_cast<BYTE>((target & 0xF0) | value);
     }
+}
+
+void CPngCodec::RaiseError(png_struct_def* png, const char* message)
+{
+    SetLastErrorText(message ? message : "");
+    png_longjmp(png, 1);
 }
 
 bool CPngCodec::Decode(CImageStream* stream)

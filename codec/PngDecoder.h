@@ -4,6 +4,7 @@
 #include "codec/CodecImage.h"
 
 class CImageStream;
+struct png_struct_def;
 
 class CPngCodec : public CCodecImage {
 public:
@@ -22,4 +23,8 @@ public:
 
     // Widens a row of width 2-bit pixels into 4-bit pixels in place; the row must hold the wider form.
     void ExpandTwoBitRow(BYTE* row) const;
+
+    // Inside a decode: makes the message the last error text and long-jumps back to the decoder's return
+    // point, as libpng's own errors do.
+    [[noreturn]] void RaiseError(png_struct_def* png, const char* message);
 };

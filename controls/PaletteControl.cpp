@@ -1,11 +1,10 @@
 #include "controls/PaletteControl.h"
 
+#include "app/dialogs/FileDialog.h"
 #include "controls/ControlClasses.h"
 #include "controls/ControlCore.h"
 #include "image/GdiHolders.h"
 #include "image/PaletteFile.h"
-
-#include <commdlg.h>
 
 #include <cstring>
 #include <new>
@@ -14,24 +13,7 @@ namespace {
 
 constexpr char kPaletteFilter[] = "Palette Files (*.pal)\0*.pal\0All Files (*.*)\0*.*\0";
 
-bool SystemFileDialog(bool open, HWND owner, char* path, const char* filter, int filterIndex) {
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter;
-    ofn.nFilterIndex = static_cast<DWORD>(filterIndex + 1);
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrDefExt = "pal";
-    if (open) {
-        ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-        return GetOpenFileNameA(&ofn) != FALSE;
-    }
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    return GetSaveFileNameA(&ofn) != FALSE;
-}
-
-PaletteFileDialogFn g_fileDialog = &SystemFileDialog;
+PaletteFileDialogFn g_fileDialog = &ShowFileDialog;
 PaletteMessageBoxFn g_messageBox = &MessageBoxA;
 
 CPaletteControlData* DataOf(HWND window) {
@@ -144,11 +126,10 @@ LRESULT SaveFile(HWND window) {
         ShowError(window, "An error occurred while saving the file!");
         return 0;
     }
-    switch (WriteBinaryPaletteFile(path, &colors)) {
+    // Any name: with "All Files" chosen the user may give the file another extension.
+    switch (WriteOwnPaletteFile(path, &colors)) {
     case PaletteOk: return 1;
-    case PaletteCannotOpen:
-    case PaletteNoExtension:
-    case PaletteWrongExtension: ShowError(window, "Could not open the file!"); return 0;
+    case PaletteCannotOpen: ShowError(window, "Could not open the file!"); return 0;
     default: ShowError(window, "An error occurred while saving the file!"); return 0;
     }
 }
@@ -157,24 +138,12 @@ LRESULT LoadFile(HWND window, CPaletteControlData* data) {
     char path[MAX_PATH] = {};
     if (!g_fileDialog(true, window, path, kPaletteFilter, 0))
         return 1;
-    // Only the editor's own format is taken: its first byte is "C".
-    char first = 0;
-    {
-        const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            ShowError(window, "Could not open the file!");
-            return 0;
-        }
-        DWORD read = 0;
-        if (!ReadFile(file, &first, 1, &read, nullptr) || read != 1)
-            first = 0;
-        CloseHandle(file);
-    }
+    // Only the editor's own format is taken, under any name; another program may be reading the file.
     ColorList colors;
-    if (first != 'C' || ReadPaletteFile(path, &colors) != PaletteOk) {
-        ShowError(window, "An error occurred while reading the file!");
-        return 1;
+    switch (ReadOwnPaletteFile(path, &colors)) {
+    case PaletteOk: break;
+    case PaletteCannotOpen: ShowError(window, "Could not open the file!"); return 0;
+    default: ShowError(window, "An error occurred while reading the file!"); return 1;
     }
     SetColors(window, data, &colors);
     return 1;
@@ -282,7 +251,7 @@ CPaletteControlData::CPaletteControlData()
 
 PaletteFileDialogFn SetPaletteFileDialog(PaletteFileDialogFn dialog) {
     const PaletteFileDialogFn previous = g_fileDialog;
-    g_fileDialog = dialog ? dialog : &SystemFileDialog;
+    g_fileDialog = dialog ? dialog : &ShowFileDialog;
     return previous;
 }
 

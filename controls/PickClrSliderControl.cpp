@@ -9,6 +9,7 @@
 #include "controls/XSliderControl.h"
 #include "image/Helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -145,7 +146,11 @@ void OnHtmlChange(HWND window) {
     const int n = static_cast<int>(text.size());
     int caret = n < 6 ? static_cast<int>(end) + (6 - n) : static_cast<int>(end) - 1;
     const uint32_t value = static_cast<uint32_t>(ParseHex(text));
-    if (value > 0xFFFFFF) {
+    if (!std::all_of(text.begin(), text.end(), IsHexDigit)) {
+        // No colour has such a character: the text goes back to the colour, which nothing changes.
+        WriteHtmlText(window);
+        caret = static_cast<int>(start) - 1;
+    } else if (value > 0xFFFFFF) {
         COLORREF color = 0;
         if (GetColor(window, &color))
             SetColor(window, color, true, false);

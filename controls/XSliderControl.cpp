@@ -9,6 +9,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr DWORD kTooltipMs = 500;
@@ -105,6 +107,14 @@ void OnEditChange(HWND window) {
             Display(window, value);
     } else {
         const size_t n = text.size();
+        if (!std::all_of(text.begin(), text.end(), IsHexDigit)) {
+            // A character that is no hexadecimal digit is refused: the value stays, the caret before it.
+            value = TrackbarPosition(data);
+            Display(window, value);
+            if (IsWindow(edit))
+                SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(caret > 0 ? caret - 1 : 0), caret > 0 ? caret - 1 : 0);
+            return;
+        }
         if (n == 1)
             caret = caret == 0 ? 1 : 3;
         if (n <= 2) {

@@ -215,8 +215,9 @@ bool GetDefaultColors(int bitCount, ColorList* colors) {
     return true;
 }
 
+// The colour table follows the header's own size: files often carry 108- or 124-byte headers.
 HPALETTE CreateDibPalette(const BITMAPINFOHEADER* header) {
-    if (!header || header->biSize != sizeof(BITMAPINFOHEADER))
+    if (!header || header->biSize < sizeof(BITMAPINFOHEADER))
         return nullptr;
     const int n = GetDibPaletteColors(header);
     if (n == 0)
@@ -241,8 +242,8 @@ HPALETTE CreateDibPaletteFromHandle(HGLOBAL block) {
     HPALETTE palette = nullptr;
     if (GlobalSize(block) >= sizeof(BITMAPINFOHEADER)) {
         // Only a table that lies inside the block is read.
-        if (header->biSize == sizeof(BITMAPINFOHEADER) &&
-            sizeof(BITMAPINFOHEADER) + static_cast<uint64_t>(GetDibColorTableSize(header)) <= GlobalSize(block))
+        if (header->biSize >= sizeof(BITMAPINFOHEADER) &&
+            static_cast<uint64_t>(header->biSize) + GetDibColorTableSize(header) <= GlobalSize(block))
             palette = CreateDibPalette(header);
     }
     GlobalUnlock(block);
@@ -318,7 +319,7 @@ COLORREF GetPaletteColor(HPALETTE palette, int index) {
 }
 
 bool GetDibColors(const BITMAPINFOHEADER* header, ColorList* colors) {
-    if (!header || !colors || header->biSize != sizeof(BITMAPINFOHEADER))
+    if (!header || !colors || header->biSize < sizeof(BITMAPINFOHEADER))
         return false;
     colors->clear();
     const int n = GetDibPaletteColors(header);

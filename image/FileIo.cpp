@@ -34,10 +34,14 @@ CSafeFileWriter::~CSafeFileWriter() { Discard(); }
 
 int CSafeFileWriter::Open(const std::string& path) {
     Discard();
-    // Refuse at once when somebody holds the target open; the target itself stays untouched.
-    HANDLE probe = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Refuse at once when the target cannot be written or somebody holding it open forbids that; the target
+    // itself stays untouched. Readers that share write and delete access do not stand in the way.
+    m_attributes = INVALID_FILE_ATTRIBUTES;
+    HANDLE probe = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
         CloseHandle(probe);
+        m_attributes = GetFileAttributesA(path.c_str());
     } else {
         const DWORD err = GetLastError();
         if (err == ERROR_SHARING_VIOLATION)
@@ -77,11 +81,39 @@ int CSafeFileWriter::Commit() {
         return 5;
     const bool flushed = FlushFileBuffers(m_file.get()) != 0;
     m_file.reset();
-    if (!flushed || !MoveFileExA(m_tempPath.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!flushed) {
         Discard();
         return 5;
     }
+    if (m_attributes == INVALID_FILE_ATTRIBUTES) {
+        if (!MoveFileExA(m_tempPath.c_str(), m_path.c_str(), 0)) {
+            Discard();
+            return 5;
+        }
+        m_tempPath.clear();
+        return 0;
+    }
+    // The old file goes to a backup name first, so that no failure can leave the user without it.
+    const std::string backup = m_tempPath + "b";
+    if (!ReplaceFileA(m_path.c_str(), m_tempPath.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                      nullptr)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+            MoveFileExA(backup.c_str(), m_path.c_str(), 0); // the old file back under its name
+        Discard();
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                       error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_USER_MAPPED_FILE
+                   ? 15
+                   : 5;
+    }
     m_tempPath.clear();
+    DeleteFileA(backup.c_str());
+    // Not every system carries the attributes over; the old file's own are the user's choice.
+    const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD now = GetFileAttributesA(m_path.c_str());
+    if (now != INVALID_FILE_ATTRIBUTES && (now & kept) != (m_attributes & kept))
+        SetFileAttributesA(m_path.c_str(), (now & ~kept) | (m_attributes & kept));
     return 0;
 }
 

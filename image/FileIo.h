@@ -48,8 +48,9 @@ int ReadExact(const CFileHandle& file, void* buffer, uint32_t size);
 
 bool SeekTo(const CFileHandle& file, uint32_t offset);
 
-// Writes a new file beside the target and moves it over the target on Commit, so that a failed save
-// never leaves the user without the file they had. Codes: 0, 3 cannot open, 5 write error, 15 sharing.
+// Writes a new file beside the target and replaces the target with it on Commit, keeping the target's
+// attributes, so that a failed save never leaves the user without the file they had. Codes: 0, 3 cannot
+// open, 5 write error, 15 sharing.
 class CSafeFileWriter {
 public:
     CSafeFileWriter() = default;
@@ -68,6 +69,7 @@ private:
 
     std::string m_path;
     std::string m_tempPath;
+    DWORD m_attributes = INVALID_FILE_ATTRIBUTES; // of the target, when there is one
     CFileHandle m_file;
 };
 

@@ -45,30 +45,6 @@ std::string WriteMessage(int code, const std::string& path, bool isIcon) {
     }
 }
 
-// Files hold the transparent pixels of 32-bit images as 0x00FFFFFF, which a working icon image takes for the
-// inverse pixel. An image with any alpha is drawn by its alpha, so every alpha-0 pixel of it is transparent;
-// in one without alpha the mask says which pixels are.
-void TakeTransparentPixels(CImageFormat* format) {
-    const BITMAPINFOHEADER* h = format->m_header;
-    if (h->biBitCount != 32 || !format->m_colorBits || !format->m_mask || h->biHeight <= 0)
-        return;
-    const uint32_t width = static_cast<uint32_t>(h->biWidth);
-    const uint32_t rows = static_cast<uint32_t>(h->biHeight / 2);
-    const uint32_t maskRow = (width + 31) / 32 * 4;
-    BYTE* pixels = format->m_colorBits;
-    bool hasAlpha = false;
-    for (uint32_t i = 0; i < width * rows && !hasAlpha; ++i)
-        hasAlpha = pixels[4 * i + 3] != 0;
-    for (uint32_t y = 0; y < rows; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            BYTE* p = pixels + 4 * (y * width + x);
-            const bool masked = (format->m_mask[y * maskRow + x / 8] & (0x80 >> (x % 8))) != 0;
-            if (p[3] == 0 && (hasAlpha || masked))
-                std::memset(p, 0, 4);
-        }
-    }
-}
-
 // Reads one image block described by a directory entry into a new format. Returns the result code.
 int ReadIconImage(const CFileHandle& file, const BYTE* entry, uint32_t remaining, std::unique_ptr<CImageFormat>* out) {
     const uint32_t bytes = GetU32(entry + 8);

@@ -6,6 +6,7 @@
 #include "image/IconFile.h"
 #include "image/RasterEngine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -132,7 +133,23 @@ bool LoadImageFile(const std::string& path, ImageFormatList* formats, CImageIoRe
 }
 
 bool SaveImageFile(const std::string& path, ImageFormatList* formats, CImageIoResult* result) {
-    switch (GetImageFileType(path.c_str())) {
+    const ImageFileType type = GetImageFileType(path.c_str());
+    // Icon and cursor images carry a mask, bitmaps none: a file of the other kind would read back broken.
+    if (formats && !formats->empty()) {
+        const auto masked = [](const CImageFormat* f) { return f && f->m_mask; };
+        const char* refusal = nullptr;
+        if (type == IMAGE_FILE_BMP && masked(formats->front()))
+            refusal = "An icon or cursor cannot be saved as a bitmap file!";
+        else if ((type == IMAGE_FILE_ICO || type == IMAGE_FILE_CUR) &&
+                 !std::all_of(formats->begin(), formats->end(), masked))
+            refusal = "A bitmap cannot be saved as an icon or cursor file!";
+        if (refusal) {
+            if (result)
+                result->Set(IMAGE_IO_CANNOT_SAVE, std::string(refusal) + " The file " + path + " has not been saved.");
+            return false;
+        }
+    }
+    switch (type) {
     case IMAGE_FILE_ICO: return WriteIconFile(path, true, formats, result);
     case IMAGE_FILE_CUR: return WriteIconFile(path, false, formats, result);
     case IMAGE_FILE_BMP: return WriteBitmapFile(path, formats, result);

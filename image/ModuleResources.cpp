@@ -123,38 +123,6 @@ LPCSTR WriteName(const CImageSource& source) {
     return source.m_resourceName.c_str();
 }
 
-// True when every one of `size` bytes from `data` is readable memory of one mapping. The resource
-// directory of a module states each item's place and size; in a damaged module they may run past the end
-// of the mapped file, and the bytes there are not the module's (or not there at all).
-bool BytesPresent(const void* data, DWORD size) {
-    const uintptr_t start = reinterpret_cast<uintptr_t>(data);
-    if (size == 0)
-        return true;
-    if (start + size < start)
-        return false;
-    const uintptr_t end = start + size;
-    const void* allocation = nullptr;
-    uintptr_t at = start;
-    while (at < end) {
-        MEMORY_BASIC_INFORMATION info;
-        if (VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof info) != sizeof info)
-            return false;
-        if (info.State != MEM_COMMIT || (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0 ||
-            (info.Protect & (PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                             PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) == 0)
-            return false;
-        if (!allocation)
-            allocation = info.AllocationBase;
-        else if (info.AllocationBase != allocation)
-            return false;
-        const uintptr_t next = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
-        if (next <= at)
-            return false;
-        at = next;
-    }
-    return true;
-}
-
 struct ResourceBytes {
     const BYTE* data = nullptr;
     DWORD size = 0;
@@ -238,6 +206,7 @@ int ReadGroupItem(HMODULE module, WORD id, bool cursor, std::unique_ptr<CImageFo
     format->m_bitCount = h->biBitCount;
     format->m_colorCount = 0;
     format->UpdatePointers(true);
+    TakeTransparentPixels(format.get());
     *out = std::move(format);
     return IMAGE_IO_OK;
 }
@@ -413,6 +382,35 @@ template <typename F> int Guarded(F&& body) {
 }
 
 } // namespace
+
+bool BytesPresent(const void* data, DWORD size) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(data);
+    if (size == 0)
+        return true;
+    if (start + size < start)
+        return false;
+    const uintptr_t end = start + size;
+    const void* allocation = nullptr;
+    uintptr_t at = start;
+    while (at < end) {
+        MEMORY_BASIC_INFORMATION info;
+        if (VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof info) != sizeof info)
+            return false;
+        if (info.State != MEM_COMMIT || (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0 ||
+            (info.Protect & (PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                             PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) == 0)
+            return false;
+        if (!allocation)
+            allocation = info.AllocationBase;
+        else if (info.AllocationBase != allocation)
+            return false;
+        const uintptr_t next = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+        if (next <= at)
+            return false;
+        at = next;
+    }
+    return true;
+}
 
 int GetImageSourceKind(const CImageSource* source) {
     if (!source)

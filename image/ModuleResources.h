@@ -7,6 +7,11 @@
 // Every function fills `result` and returns true exactly when its code is 0; without a result record it
 // returns false and does nothing. A failed read leaves the format list empty.
 
+// True when every one of `size` bytes from `data` is readable memory of one mapping. The resource directory
+// of a module states each item's place and size; in a damaged module they may run past the end of the mapped
+// file, and the bytes there are not the module's (or not there at all).
+bool BytesPresent(const void* data, DWORD size);
+
 // Reads the icon group, cursor group or bitmap that `source` names from its module.
 bool LoadImageResource(const CImageSource* source, ImageFormatList* formats, CImageIoResult* result);
 

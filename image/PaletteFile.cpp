@@ -215,6 +215,15 @@ int WriteWholeFile(const char* path, const std::vector<BYTE>& bytes)
     return PaletteOk;
 }
 
+// Opens an existing palette file for reading and takes its size.
+int OpenForReading(const char* path, DWORD share, CFileHandle& file, uint32_t& size)
+{
+    file.reset(CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return PaletteCannotOpen;
+    return QueryFileSize(file, &size) ? PaletteOk : PaletteSizeError;
+}
+
 void SetCount(size_t* out, size_t value)
 {
     if (out)
@@ -232,13 +241,10 @@ int ReadPaletteFile(const char* path, ColorList* colors)
         if (extensionCode != PaletteOk)
             return extensionCode;
 
-        CFileHandle file(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                     nullptr));
-        if (!file.valid())
-            return PaletteCannotOpen;
+        CFileHandle file;
         uint32_t size = 0;
-        if (!QueryFileSize(file, &size))
-            return PaletteSizeError;
+        if (int code = OpenForReading(path, 0, file, size))
+            return code;
         const PaletteSource source{file, size};
 
         char signature[kSignatureSize];
@@ -292,10 +298,20 @@ int WriteBinaryPaletteFile(const char* path, const ColorList* colors, size_t* co
     SetCount(colorsWritten, 0);
     if (!colors)
         return PaletteNoMemory;
+    const int extensionCode = CheckPaletteExtension(path);
+    if (extensionCode != PaletteOk)
+        return extensionCode;
+    const int code = WriteOwnPaletteFile(path, colors);
+    if (code == PaletteOk)
+        SetCount(colorsWritten, colors->size());
+    return code;
+}
+
+int WriteOwnPaletteFile(const char* path, const ColorList* colors)
+{
+    if (!colors)
+        return PaletteNoMemory;
     try {
-        const int extensionCode = CheckPaletteExtension(path);
-        if (extensionCode != PaletteOk)
-            return extensionCode;
         // The 16-bit count cannot name a longer list; writing part of it would lose colours silently.
         if (colors->size() > kMaxOwnPaletteColors)
             return PaletteUnsupported;
@@ -307,11 +323,28 @@ int WriteBinaryPaletteFile(const char* path, const ColorList* colors, size_t* co
         bytes.insert(bytes.end(), kOwnPaddingSize, 0);
         for (COLORREF color : *colors)
             StoreU32(bytes, color);
+        return WriteWholeFile(path, bytes);
+    } catch (const std::bad_alloc&) {
+        return PaletteNoMemory;
+    }
+}
 
-        const int code = WriteWholeFile(path, bytes);
-        if (code == PaletteOk)
-            SetCount(colorsWritten, colors->size());
-        return code;
+int ReadOwnPaletteFile(const char* path, ColorList* colors)
+{
+    if (!colors || !path)
+        return PaletteNoMemory;
+    try {
+        CFileHandle file;
+        uint32_t size = 0;
+        if (int code = OpenForReading(path, FILE_SHARE_READ, file, size))
+            return code;
+        const PaletteSource source{file, size};
+        char first = 0;
+        if (int code = source.ReadAt(0, &first, 1, PaletteCorrupted))
+            return code;
+        if (first != 'C')
+            return PaletteUnsupported;
+        return ReadOwnPalette(source, *colors);
     } catch (const std::bad_alloc&) {
         return PaletteNoMemory;
     }

@@ -45,3 +45,8 @@ int WritePaletteFile(const char* path, const ColorList* colors, int fileType,
                      size_t* colorsWritten = nullptr);
 int WriteRiffPaletteFile(const char* path, const ColorList* colors, size_t* colorsWritten = nullptr);
 int WriteBinaryPaletteFile(const char* path, const ColorList* colors, size_t* colorsWritten = nullptr);
+
+// The own format under any name, as the palette control keeps it: read with reading shared (a file that is
+// not of the own format answers PaletteUnsupported), written beside the target and moved over it.
+int ReadOwnPaletteFile(const char* path, ColorList* colors);
+int WriteOwnPaletteFile(const char* path, const ColorList* colors);

@@ -1,6 +1,7 @@
 #include "search/ImageSearchImpl.h"
 
 #include "image/FileIo.h"
+#include "image/ModuleResources.h"
 
 #include <algorithm>
 #include <climits>
@@ -96,7 +97,7 @@ std::string CutAtLastDot(const char* fileName) {
     return name;
 }
 
-// Data of a resource, with its size as the module states it.
+// Data of a resource, with its size as the module states it; false when those bytes are not all mapped.
 bool LockResourceData(HMODULE module, LPCSTR name, LPCSTR type, const BYTE** data, DWORD* size) {
     HRSRC found = FindResourceA(module, name, type);
     if (!found)
@@ -106,7 +107,7 @@ bool LockResourceData(HMODULE module, LPCSTR name, LPCSTR type, const BYTE** dat
         return false;
     *data = static_cast<const BYTE*>(LockResource(loaded));
     *size = SizeofResource(module, found);
-    return *data != nullptr;
+    return *data != nullptr && BytesPresent(*data, *size);
 }
 
 // Name or number of a resource, as the item records it.
@@ -282,7 +283,8 @@ int CImageSearchImpl::Run() {
     } catch (const std::bad_alloc&) {
         return 1;
     }
-    if (IsStopRequested())
+    // No folder names no place: the process's current folder is not a default.
+    if (IsStopRequested() || root.empty())
         return 0;
     try {
         return ScanFolder(root, extensions, subfolders);

@@ -619,6 +619,52 @@ TEST_F(CodecDrawingTest, TextLandsAboveItsBaseLineInTheGivenColour)
     EXPECT_EQ(empty.RenderText(nullptr, 0, 0, "x", Quad(1, 2, 3), "Arial", 10, 400, 0, 0, false), 1);
 }
 
+// Italic text leans past the width it measures: the slanted part is drawn as an unclipped drawing has it.
+TEST_F(CodecDrawingTest, ItalicTextKeepsItsOverhang)
+{
+    CCodecImage image;
+    ASSERT_NE(image.Create(200, 80, 24, 0), nullptr);
+    EXPECT_EQ(image.RenderText(nullptr, 0, 79, "fff", Quad(255, 0, 0), "Arial", 60, 400, 1, 0, false), 1);
+    const Lit lit = FindLit(image, 0, 0xFF0000);
+
+    // The same text drawn without clipping: its rightmost lit column.
+    LOGFONTA description = {};
+    description.lfHeight = 60;
+    description.lfWeight = 400;
+    description.lfItalic = 1;
+    std::strcpy(description.lfFaceName, "Arial");
+    HFONT font = CreateFontIndirectA(&description);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    RECT bounds = {0, 0, 0, 0};
+    DrawTextA(dc, "fff", -1, &bounds, DT_CALCRECT);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 200;
+    info.bmiHeader.biHeight = -bounds.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    HGDIOBJ oldBitmap = SelectObject(dc, section);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextA(dc, "fff", -1, &bounds, DT_NOCLIP);
+    GdiFlush();
+    int right = -1;
+    for (int y = 0; y < bounds.bottom; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (static_cast<const uint32_t*>(bits)[y * 200 + x] & 0xFFFFFF)
+                right = std::max(right, x);
+    SelectObject(dc, oldBitmap);
+    SelectObject(dc, oldFont);
+    DeleteObject(section);
+    DeleteObject(font);
+    DeleteDC(dc);
+    EXPECT_EQ(right, lit.right) << "measured width " << bounds.right;
+}
+
 TEST_F(CodecDrawingTest, TextBoxDefaultsAndRoundedOpaqueBox)
 {
     CTextBoxInfo info;

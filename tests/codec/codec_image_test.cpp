@@ -138,8 +138,10 @@ TEST_F(CodecImageTest, CreateRefusesSizesThatCannotBeImages)
         {INT_MAX, INT_MAX, 24, "CODEC_MAX_MEMORY exceeded"},
         {100000, 100000, 8, "CODEC_MAX_MEMORY exceeded"},
         {200000, 400000, 1, "CODEC_MAX_MEMORY exceeded"},
-        // Within the limit, but the block cannot exist in a 32-bit process.
-        {50000, 50000, 24, "CCodecImage::Create can't allocate memory"},
+        // Within that limit, but the editor's 32-bit copy would be larger than it can hold.
+        {50000, 50000, 24, "CODEC_MAX_MEMORY exceeded"},
+        {20000, 20000, 8, "CODEC_MAX_MEMORY exceeded"},
+        {8193, 8192, 1, "CODEC_MAX_MEMORY exceeded"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));

@@ -174,6 +174,9 @@ TEST_F(JpegDecoderTest, BrokenInputFailsCleanly)
     huge[95] = 0xE8;
     huge[96] = 0xFD;
     huge[97] = 0xE8;
+    Bytes large = kGreyJpeg; // 20000 x 20000: fine for the library, too large for the editor's copy
+    large[94] = large[96] = 0x4E;
+    large[95] = large[97] = 0x20;
     Bytes zeroWidth = kGreyJpeg;
     zeroWidth[96] = 0;
     zeroWidth[97] = 0;
@@ -184,17 +187,20 @@ TEST_F(JpegDecoderTest, BrokenInputFailsCleanly)
             break;
         }
     }
+    const char* const tooLarge = "CODEC_MAX_MEMORY exceeded";
     struct Case {
         const char* name;
         Bytes bytes;
+        const char* message; // null: any
     } cases[] = {
-        {"empty", {}},
-        {"not a JPEG", Bytes(300, 0x42)},
-        {"start of image only", {0xFF, 0xD8}},
-        {"header cut", Bytes(good.begin(), good.begin() + 100)},
-        {"absurd dimensions", huge},
-        {"zero width", zeroWidth},
-        {"broken table", badTable},
+        {"empty", {}, nullptr},
+        {"not a JPEG", Bytes(300, 0x42), nullptr},
+        {"start of image only", {0xFF, 0xD8}, nullptr},
+        {"header cut", Bytes(good.begin(), good.begin() + 100), nullptr},
+        {"absurd dimensions", huge, tooLarge},
+        {"too large for the editor", large, tooLarge},
+        {"zero width", zeroWidth, nullptr},
+        {"broken table", badTable, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,6 +210,9 @@ TEST_F(JpegDecoderTest, BrokenInputFailsCleanly)
             CJpegCodec image;
             EXPECT_FALSE(image.Decode(&stream));
             EXPECT_STRNE(image.GetLastErrorText(), "");
+            if (c.message) {
+                EXPECT_STREQ(image.GetLastErrorText(), c.message);
+            }
             EXPECT_FALSE(image.IsValid());
         })) << "library blocks leaked";
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));

@@ -7,6 +7,7 @@
 
 #include "tests/codec/CodecAllocHook.h"
 #include "tests/codec/CodecTestUtil.h"
+#include "tests/codec/DecodedExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,30 @@ TEST_F(LoadImagePixelsTest, FailuresGiveNullAndLeaveTheSizes)
             EXPECT_EQ(height, 88);
         }
     }
+}
+
+// A PNG header that claims more pixels than the editor's 32-bit copy could hold (20000 x 20000) is refused
+// before a block is made for it, with the size message.
+TEST_F(LoadImagePixelsTest, HeaderClaimingTooManyPixelsIsRefusedBeforeDecoding)
+{
+    Bytes png = kPngRgb; // IHDR: width at 16, height at 20, CRC of type and data at 29
+    for (size_t at : {size_t(16), size_t(20)}) {
+        png[at + 2] = 0x4E;
+        png[at + 3] = 0x20;
+    }
+    const uint32_t crc = codec_test::Crc32(&png[12], 17);
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    EXPECT_TRUE(codec_test::HeapBalanced([&] {
+        MemoryStream stream(png);
+        CCodecImage image;
+        EXPECT_FALSE(image.DecodeStream(&stream, CODEC_FORMAT_PNG));
+        EXPECT_STREQ(image.GetLastErrorText(), "CODEC_MAX_MEMORY exceeded");
+        TempFile file(png, ".png");
+        int32_t width = 0;
+        int32_t height = 0;
+        EXPECT_EQ(LoadImagePixels(file.path(), &width, &height, 1), nullptr);
+    }));
 }
 
 TEST_F(LoadImagePixelsTest, LoadFileKeepsTheFirstDecodersMessage)

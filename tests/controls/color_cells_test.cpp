@@ -336,6 +336,23 @@ TEST_F(CellTest, PaletteSavesAndLoadsTheOwnPaletteFormat) {
     EXPECT_EQ(now, threeColors);
     EXPECT_TRUE(g_boxes.empty());
 
+    // With "All Files" any name is kept, and a file another program is reading still loads.
+    const std::string other = TestTempPath("cells.colors");
+    g_dialogPath = other;
+    ColorList before;
+    SendMessageA(palette, PALM_GETCOLORS, 0, reinterpret_cast<LPARAM>(&before));
+    EXPECT_EQ(SendMessageA(palette, PALM_SAVEFILE, 0, 0), 1);
+    ColorList white(before.size(), RGB(255, 255, 255)); // the message empties the list it is given
+    SendMessageA(palette, PALM_SETCOLORS, 0, reinterpret_cast<LPARAM>(&white));
+    const HANDLE reader = CreateFileA(other.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(SendMessageA(palette, PALM_LOADFILE, 0, 0), 1);
+    CloseHandle(reader);
+    now.clear();
+    SendMessageA(palette, PALM_GETCOLORS, 0, reinterpret_cast<LPARAM>(&now));
+    EXPECT_EQ(now, before);
+    EXPECT_TRUE(g_boxes.empty());
+
     // Cancelled dialogs do nothing and answer 1.
     g_dialogPath.clear();
     EXPECT_EQ(SendMessageA(palette, PALM_SAVEFILE, 0, 0), 1);

@@ -187,9 +187,15 @@ TEST_F(ColorEditorTest, HtmlTypingPadsShiftsAndLeavesSixUpperCaseDigitsAlone) {
     TypeHtml("1FF00AA"); // more than six digits' worth: the colour stays and the text is rewritten
     EXPECT_EQ(Color(), RGB(0xFF, 0, 0xAA));
     EXPECT_EQ(Html(), "FF00AA");
-    TypeHtml("ZZ"); // not hexadecimal: black
-    EXPECT_EQ(Color(), 0u);
-    EXPECT_EQ(Html(), "000000");
+    // A character that is no hexadecimal digit is refused: colour and text stay, and nothing is reported,
+    // so no palette entry linked to the box is rewritten.
+    ParentRecorder().reports.clear();
+    for (const char* typo : {"FF0G0AA", "ZZ", "#FF00AA", " FF00AA"}) {
+        TypeHtml(typo);
+        EXPECT_EQ(Color(), RGB(0xFF, 0, 0xAA)) << typo;
+        EXPECT_EQ(Html(), "FF00AA") << typo;
+    }
+    EXPECT_EQ(ParentRecorder().Count(PCSN_COLORCHANGED), 0);
 
     ParentRecorder().reports.clear();
     SendMessageA(m_editor, PCSM_SETCOLOR, 0, RGB(0x12, 0x34, 0x56));

@@ -150,9 +150,12 @@ TEST_F(SliderTest, HexTypingPushesOutALeadingZeroAndRefusesAThirdDigit) {
     Type("ABC");
     EXPECT_EQ(Value(slider), 0xAB);
     EXPECT_EQ(TextOf(m_edit), "AB");
-    Type("G");
-    EXPECT_EQ(Value(slider), 0);
-    EXPECT_EQ(TextOf(m_edit), "00");
+    // A typo is refused: the value and its text stay.
+    for (const char* typo : {"G", "AGB", "A-", " AB"}) {
+        Type(typo);
+        EXPECT_EQ(Value(slider), 0xAB) << typo;
+        EXPECT_EQ(TextOf(m_edit), "AB") << typo;
+    }
 }
 
 TEST_F(SliderTest, TrackbarMovesAreShownInTheEditBox) {

@@ -4,6 +4,7 @@
 #include "../TestUtil.h"
 #include "../image/GdiTracker.h"
 #include "editor/ToolSupport.h"
+#include "image/BitmapFile.h"
 #include "image/ExactDraw.h"
 
 #include <string>
@@ -270,6 +271,56 @@ TEST_F(ImageControlTest, LoadsFilesAndSurvivesFailedLoads) {
     PaintToMemory(canvas);
     EXPECT_EQ(0, SendMessageA(canvas, XIM_GETIMAGE, 1, 0));
     EXPECT_EQ(0, SendMessageA(canvas, XIM_SELECTFORMAT, 0, 1));
+}
+
+// An 8-bit bitmap with a 124-byte header keeps its own palette through an edit: one pixel drawn in one of
+// its colours, saved and read back, every other pixel keeps its index.
+TEST_F(ImageControlTest, EditedBitmapWithALargeHeaderKeepsItsPalette) {
+    const std::string fixture = TestDataPath("image/files/imagick-v5-8bit.bmp");
+    ImageFormatList original;
+    CImageIoResult read;
+    ASSERT_TRUE(ReadBitmapFile(fixture, &original, &read)) << read.m_message;
+    const CImageFormat& before = *original[0];
+    ASSERT_EQ(124u, before.m_header->biSize);
+    const DWORD rowSize = static_cast<DWORD>(GetDibRowSize(before.m_header));
+    const BYTE* topRow = before.m_colorBits + rowSize * (before.m_height - 1); // bottom-up rows
+    int other = 1;
+    while (other < before.m_width && topRow[other] == topRow[0])
+        ++other;
+    ASSERT_LT(other, before.m_width) << "the fixture's top row needs two colours";
+    const BYTE* entry = reinterpret_cast<const BYTE*>(before.m_header) + before.m_header->biSize + 4 * topRow[other];
+
+    CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {MakeFormat(8, 8, 8, false)});
+    HWND canvas = Canvas(&image);
+    CImageLoadRequest request;
+    request.m_path = fixture;
+    request.m_formatNumber = 1;
+    ASSERT_EQ(1, SendMessageA(canvas, XIM_LOADFILE, reinterpret_cast<WPARAM>(&request), 0));
+    SetPixelV(Data(canvas)->m_imagePlane.dc, 0, 0, RGB(entry[2], entry[1], entry[0]));
+    Data(canvas)->m_planesDirty = 1;
+    Data(canvas)->m_modified = 1;
+    const std::string saved = TestTempPath("edited-v5-8bit.bmp");
+    CImageIoResult result;
+    ASSERT_EQ(1, SendMessageA(canvas, XIM_SAVEAS, reinterpret_cast<WPARAM>(&result),
+                              reinterpret_cast<LPARAM>(saved.c_str())))
+        << result.m_message;
+
+    ImageFormatList after;
+    ASSERT_TRUE(ReadBitmapFile(saved, &after, &read)) << read.m_message;
+    std::vector<BYTE> expected(before.m_colorBits, before.m_colorBits + rowSize * before.m_height);
+    expected[rowSize * (before.m_height - 1)] = topRow[other];
+    const CImageFormat& saved8 = *after[0];
+    ASSERT_EQ(8, saved8.m_header->biBitCount);
+    const auto table = [](const CImageFormat& f) {
+        const BYTE* at = reinterpret_cast<const BYTE*>(f.m_header) + f.m_header->biSize;
+        return std::vector<BYTE>(at, at + 4 * 256);
+    };
+    EXPECT_EQ(table(before), table(saved8)) << "the colour table";
+    EXPECT_EQ(expected, std::vector<BYTE>(saved8.m_colorBits, saved8.m_colorBits + expected.size()));
+    for (ImageFormatList* list : {&original, &after})
+        for (CImageFormat* f : *list)
+            delete f;
+    DeleteFileA(saved.c_str());
 }
 
 // A format whose block does not match its size is not shown, and the image keeps it.

@@ -53,7 +53,7 @@ TEST_F(BitmapFile, ReadsFilesOfOtherToolsWithTheirPixels) {
     const BmpCase cases[] = {
         {"pillow-1bit.bmp", 1, false},     {"pillow-8bit.bmp", 8, false},     {"pillow-8bit-grey.bmp", 8, false},
         {"pillow-24bit.bmp", 24, false},   {"pillow-32bit.bmp", 32, false},   {"imagick-v5-32bit.bmp", 32, true},
-        {"imagick-v5-24bit.bmp", 24, false}, {"imagick-bmp3-24bit.bmp", 24, false},
+        {"imagick-v5-24bit.bmp", 24, false}, {"imagick-v5-8bit.bmp", 8, false}, {"imagick-bmp3-24bit.bmp", 24, false},
         {"imagick-bmp3-4bit.bmp", 4, false}, {"imagick-bmp3-8bit.bmp", 8, false}, {"netpbm-1bit.bmp", 1, false},
         {"netpbm-4bit.bmp", 4, false},     {"netpbm-8bit.bmp", 8, false},     {"netpbm-24bit.bmp", 24, false},
         {"topdown-8bit.bmp", 8, false},    {"topdown-32bit.bmp", 32, false},
@@ -332,6 +332,60 @@ TEST_F(BitmapFile, WriterKeepsTheCallersPixelsAndOnlyTheFirstFormat) {
     EXPECT_EQ(r.m_code, 1);
     EXPECT_EQ(r.m_message, "A memory error occurred when saving the file " + path + "!");
     EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+// Saving over a file keeps its attributes and works while a reader that shares writing and deletion holds it
+// open; a holder that forbids writing gets the sharing message and the file stays as it was. No scratch
+// file is left beside it either way.
+TEST_F(BitmapFile, SaveOverAFileKeepsItsAttributesAndRespectsItsHolders) {
+    const std::string folder = TestTempPath("safe-save");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string path = folder + "\\held.bmp";
+    CImageFormat* f = CreateImageFormat(3, 2, 24, false);
+    ASSERT_NE(f, nullptr);
+    ImageFormatList list{f};
+    const std::vector<uint8_t> old = {1, 2, 3};
+    const struct {
+        const char* name;
+        DWORD attributes; // set on the old file
+        DWORD holderShare; // a reader's share mode; ~0u: nobody holds it
+        int code;
+    } cases[] = {
+        {"hidden", FILE_ATTRIBUTE_HIDDEN, ~0u, 0},
+        {"held, sharing all", FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0},
+        {"held, sharing reads", FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        WriteBytes(path, old);
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), c.attributes));
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        if (c.holderShare != ~0u) {
+            holder = CreateFileA(path.c_str(), GENERIC_READ, c.holderShare, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        }
+        CImageIoResult r;
+        EXPECT_EQ(c.code == 0, WriteBitmapFile(path, &list, &r)) << r.m_message;
+        EXPECT_EQ(c.code, r.m_code);
+        if (holder != INVALID_HANDLE_VALUE)
+            CloseHandle(holder);
+        const std::vector<uint8_t> bytes = ReadBytes(path);
+        if (c.code == 0) {
+            EXPECT_EQ(14u + f->m_blockSize, bytes.size());
+            EXPECT_EQ(c.attributes & FILE_ATTRIBUTE_HIDDEN, GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+        } else {
+            EXPECT_EQ(old, bytes);
+        }
+        WIN32_FIND_DATAA found;
+        HANDLE find = FindFirstFileA((folder + "\\*.~*").c_str(), &found);
+        EXPECT_EQ(INVALID_HANDLE_VALUE, find) << found.cFileName;
+        if (find != INVALID_HANDLE_VALUE)
+            FindClose(find);
+    }
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+    delete f;
 }
 
 } // namespace

@@ -173,8 +173,14 @@ TEST(DibLayout, PaletteFromTheDibsColourTable) {
         EXPECT_EQ(256, palette.Count());
         EXPECT_EQ(RGB(32, 0, 0), GetPaletteColor(palette.get(), 16)) << "the 8-bit default palette";
     }
+    // Larger headers (108 and 124 bytes are common) put the table further on; a shorter one holds no fields.
     Dib large(2, 2, 8, 124, 256);
-    EXPECT_EQ(nullptr, CreateDibPalette(large.Header()));
+    {
+        const Palette palette(CreateDibPalette(large.Header()));
+        EXPECT_EQ(256, palette.Count());
+        EXPECT_EQ(RGB(7, 14, 21), GetPaletteColor(palette.get(), 7));
+    }
+    EXPECT_EQ(nullptr, CreateDibPalette(Dib(2, 2, 8, 12, 256).Header()));
     EXPECT_EQ(nullptr, CreateDibPalette(nullptr));
 
     ColorList colors{RGB(9, 9, 9)};
@@ -185,15 +191,19 @@ TEST(DibLayout, PaletteFromTheDibsColourTable) {
     Dib plain(3, 1, 32, 40, 0);
     ASSERT_TRUE(GetDibColors(plain.Header(), &colors));
     EXPECT_TRUE(colors.empty());
-    EXPECT_FALSE(GetDibColors(large.Header(), &colors));
+    ASSERT_TRUE(GetDibColors(large.Header(), &colors));
+    ASSERT_EQ(256u, colors.size());
+    EXPECT_EQ(RGB(7, 14, 21), colors[7]);
+    EXPECT_FALSE(GetDibColors(Dib(2, 2, 8, 12, 256).Header(), &colors));
     EXPECT_FALSE(GetDibColors(four.Header(), nullptr));
 }
 
 TEST(DibLayout, PaletteFromAGlobalBlockReadsOnlyATableInsideIt) {
-    Dib dib(8, 1, 1, 40, 2);
+  for (DWORD headerSize : {40u, 124u}) {
+    Dib dib(8, 1, 1, headerSize, 2);
     const SIZE_T whole = dib.storage.size() * 4;
-    for (SIZE_T size : {whole, SIZE_T{40 + 4}}) {
-        SCOPED_TRACE(size);
+    for (SIZE_T size : {whole, SIZE_T{headerSize + 4}}) {
+        SCOPED_TRACE(testing::Message() << headerSize << " " << size);
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
         ASSERT_NE(nullptr, block);
         std::memcpy(GlobalLock(block), dib.Bytes(), size);
@@ -207,6 +217,7 @@ TEST(DibLayout, PaletteFromAGlobalBlockReadsOnlyATableInsideIt) {
         }
         GlobalFree(block);
     }
+  }
     EXPECT_EQ(nullptr, CreateDibPaletteFromHandle(nullptr));
 }
 

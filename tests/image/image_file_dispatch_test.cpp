@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -139,28 +142,80 @@ TEST(ImageFileDispatch, UnsupportedTypes) {
     }
 }
 
-// Icons, cursors and bitmaps go to their own readers and writers: what is saved under each extension
-// loads back under it.
-TEST(ImageFileDispatch, IconCursorAndBitmapRoundTrips) {
+std::vector<BYTE> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The same bytes, but for the colour of fully transparent 32-bit pixels, which files store as white.
+bool SameBlock(const CImageFormat& a, const CImageFormat& b) {
+    const BYTE* x = reinterpret_cast<const BYTE*>(a.m_header);
+    const BYTE* y = reinterpret_cast<const BYTE*>(b.m_header);
+    const size_t bits = static_cast<size_t>(a.m_colorBits - x);
+    const size_t end = a.m_mask ? static_cast<size_t>(a.m_mask - x) : a.m_blockSize;
+    if (std::memcmp(x, y, bits) != 0 || std::memcmp(x + end, y + end, a.m_blockSize - end) != 0)
+        return false;
+    for (size_t i = bits; i < end; i += 4) {
+        const bool clear = a.m_bitCount == 32 && x[i + 3] == 0 && y[i + 3] == 0;
+        if (!clear && std::memcmp(x + i, y + i, std::min<size_t>(4, end - i)) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Save As under every extension: the same formats read back (blocks, sizes and hot spots), or a refusal
+// that leaves the file already there as it was. A bitmap file holds no mask, an icon file needs one.
+TEST(ImageFileDispatch, SaveAsGivesTheSameImageBackOrRefuses) {
     SetBitmapFilePrompt([](const char*, const char*) { return false; });
-    ListGuard source;
-    CImageIoResult result;
-    ASSERT_TRUE(LoadImageFile(ImageFixture("icotool-depths.ico"), &source.list, &result)) << result.m_message;
-    ASSERT_EQ(source.list.size(), 5u);
-    for (const char* name : {"copy.ico", "copy.cur", "copy.bmp"}) {
-        SCOPED_TRACE(name);
-        const std::string path = TestTempPath(name);
-        CImageIoResult saved;
-        ASSERT_TRUE(SaveImageFile(path, &source.list, &saved)) << saved.m_message;
-        ListGuard loaded;
-        CImageIoResult read;
-        ASSERT_TRUE(LoadImageFile(path, &loaded.list, &read)) << read.m_message;
-        const size_t count = std::strcmp(name, "copy.bmp") == 0 ? 1u : 5u; // a bitmap holds the first format
-        ASSERT_EQ(loaded.list.size(), count);
-        for (size_t i = 0; i < count; ++i) {
-            EXPECT_EQ(loaded.list[i]->m_width, source.list[i]->m_width);
-            EXPECT_EQ(loaded.list[i]->m_bitCount, source.list[i]->m_bitCount);
+    const std::string toBitmap = "An icon or cursor cannot be saved as a bitmap file!";
+    const std::string toIcon = "A bitmap cannot be saved as an icon or cursor file!";
+    const std::string unsupported = "Could not save the file! Unsupported file type!";
+    const struct {
+        const char* source;
+        const char* target;
+        const std::string* refusal; // null: saved and read back
+    } cases[] = {
+        {"icotool-depths.ico", "saved.ico", nullptr},     {"icotool-depths.ico", "saved.cur", nullptr},
+        {"icotool-depths.ico", "saved.bmp", &toBitmap},   {"icotool-depths.ico", "saved.png", &unsupported},
+        {"icotool-hotspot.cur", "saved.cur", nullptr},    {"icotool-hotspot.cur", "saved.ico", nullptr},
+        {"icotool-hotspot.cur", "saved.bmp", &toBitmap},  {"icotool-hotspot.cur", "saved.jpg", &unsupported},
+        {"imagick-v5-8bit.bmp", "saved.bmp", nullptr},    {"imagick-v5-8bit.bmp", "saved.ico", &toIcon},
+        {"imagick-v5-8bit.bmp", "saved.cur", &toIcon},    {"imagick-v5-8bit.bmp", "saved.jpeg", &unsupported},
+        {"pillow-32bit.bmp", "saved.bmp", nullptr},       {"pillow-32bit.bmp", "saved.ico", &toIcon},
+    };
+    const std::vector<BYTE> previous = {'o', 'l', 'd'};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " as " + c.target);
+        ListGuard source;
+        CImageIoResult result;
+        ASSERT_TRUE(LoadImageFile(ImageFixture(c.source), &source.list, &result)) << result.m_message;
+        const std::string path = TestTempPath(c.target);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(previous.data()), previous.size());
         }
+        CImageIoResult saved;
+        const bool ok = SaveImageFile(path, &source.list, &saved);
+        if (c.refusal) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(0, saved.m_code);
+            EXPECT_EQ(0u, saved.m_message.find(*c.refusal)) << saved.m_message;
+            EXPECT_EQ(previous, FileBytes(path)) << "the file already there is kept";
+        } else {
+            ASSERT_TRUE(ok) << saved.m_message;
+            ListGuard loaded;
+            ASSERT_TRUE(LoadImageFile(path, &loaded.list, &result)) << result.m_message;
+            ASSERT_EQ(source.list.size(), loaded.list.size());
+            for (size_t i = 0; i < source.list.size(); ++i) {
+                const CImageFormat& a = *source.list[i];
+                const CImageFormat& b = *loaded.list[i];
+                EXPECT_EQ(a.m_hotSpotX, b.m_hotSpotX) << i;
+                EXPECT_EQ(a.m_hotSpotY, b.m_hotSpotY) << i;
+                ASSERT_EQ(a.m_blockSize, b.m_blockSize) << i;
+                EXPECT_TRUE(SameBlock(a, b)) << i;
+            }
+        }
+        DeleteFileA(path.c_str());
     }
 }
 

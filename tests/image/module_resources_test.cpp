@@ -1,5 +1,7 @@
 #include "image/ModuleResources.h"
 
+#include "image/IconFile.h"
+
 #include "tests/TestUtil.h"
 #include "tests/image/ImageTestUtil.h"
 
@@ -275,6 +277,13 @@ Bytes RgbaBitfields() {
     return b;
 }
 
+// A 2 x 2 32-bit icon item with its mask, the first pixel white and fully transparent, as writers store it.
+Bytes Icon32WithClearPixel() {
+    Bytes b = Dib(2, 2, 32, true, 0xFF);
+    b[40 + 3] = 0;
+    return b;
+}
+
 std::vector<Resource> CraftedResources() {
     return {
         {kIcon, 1, nullptr, kIcon4},
@@ -287,6 +296,7 @@ std::vector<Resource> CraftedResources() {
         {kIcon, 8, nullptr, Patched32(kIcon4, 0, 1000)},       // header larger than the item
         {kIcon, 9, nullptr, Patched32(kIcon4, 8, 0x40000000)}, // rows far beyond the item
         {kIcon, 10, nullptr, Icon32WithoutMask()},
+        {kIcon, 11, nullptr, Icon32WithClearPixel()},
         {kIconGroup, 107, nullptr, Group(1, {1, 2})},
         {kIconGroup, 0, "ABC", Group(1, {2})},
         {kIconGroup, 108, nullptr, Group(1, {1}, 2)},  // count runs past the entries
@@ -300,6 +310,7 @@ std::vector<Resource> CraftedResources() {
         {kIconGroup, 116, nullptr, Group(1, {8})},
         {kIconGroup, 117, nullptr, Group(1, {9})},
         {kIconGroup, 118, nullptr, Group(1, {10})},
+        {kIconGroup, 119, nullptr, Group(1, {11})},
         {kCursor, 1, nullptr, kCursorA},
         {kCursor, 2, nullptr, kCursorB},
         {kCursor, 3, nullptr, Bytes(3, 0)}, // not even a hot spot
@@ -427,6 +438,36 @@ TEST_F(ModuleResourcesCrafted, MaskOfA32BitItemWithoutOneComesFromAlpha) {
     ASSERT_NE(nullptr, f.m_mask);
     EXPECT_EQ(0x40, f.m_mask[0]); // bottom row: the transparent second pixel
     EXPECT_EQ(0x00, f.m_mask[4]);
+}
+
+// A module's 32-bit icon image is the one the same bytes give in an .ico file: its fully transparent pixels
+// lose their colour, which would otherwise turn into inverse pixels at 1, 4 or 8 bits.
+TEST_F(ModuleResourcesCrafted, TransparentPixelsOf32BitItemsAreThoseOfIconFiles) {
+    const Bytes item = Icon32WithClearPixel();
+    Bytes file(6 + 16, 0);
+    Put16(file, 2, 1);
+    Put16(file, 4, 1);
+    file[6] = file[7] = 2;
+    Put32(file, 6 + 8, static_cast<uint32_t>(item.size()));
+    Put32(file, 6 + 12, 6 + 16);
+    file.insert(file.end(), item.begin(), item.end());
+    const std::string path = TestTempPath("clear-pixel.ico");
+    WriteBytes(path, file);
+
+    ListGuard fromFile, fromModule;
+    CImageIoResult result;
+    ASSERT_TRUE(ReadIconFile(path, true, &fromFile.list, &result)) << result.m_message;
+    const CImageSource source = Source(path_, IMAGE_KIND_ICON, 119);
+    ASSERT_TRUE(LoadImageResource(&source, &fromModule.list, &result)) << result.m_message;
+    ASSERT_EQ(1u, fromModule.list.size());
+    const CImageFormat& f = *fromModule.list[0];
+    ASSERT_EQ(item.size(), f.m_blockSize);
+    const BYTE clear[4] = {0, 0, 0, 0}, opaque[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(0, std::memcmp(f.m_colorBits, clear, 4));
+    EXPECT_EQ(0, std::memcmp(f.m_colorBits + 4, opaque, 4));
+    ASSERT_EQ(f.m_blockSize, fromFile.list[0]->m_blockSize);
+    EXPECT_EQ(0, std::memcmp(f.m_header, fromFile.list[0]->m_header, f.m_blockSize));
+    DeleteFileA(path.c_str());
 }
 
 TEST_F(ModuleResourcesCrafted, CursorItemsGiveHotSpotsAndTheDibBehindThem) {

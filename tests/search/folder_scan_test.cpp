@@ -230,6 +230,20 @@ TEST(FolderScan, RootWithTrailingSeparatorScansTheSameFiles) {
     }
 }
 
+// An empty folder field names no folder: nothing is scanned, not even the process's current folder.
+TEST(FolderScan, EmptyRootFindsNothing) {
+    const std::string root = MakeTree();
+    char previous[MAX_PATH];
+    ASSERT_NE(0u, GetCurrentDirectoryA(MAX_PATH, previous));
+    ASSERT_TRUE(SetCurrentDirectoryA(root.c_str()));
+    CImageSearch search;
+    search.SetExtensions(kEditorTable, 6);
+    const std::vector<std::string> found = Scan(search, "");
+    SetCurrentDirectoryA(previous);
+    EXPECT_EQ(std::vector<std::string>(), found);
+    EXPECT_EQ(0, search.GetFilesExamined());
+}
+
 TEST(FolderScan, ExtensionTableChoosesTheFilesRead) {
     const std::string root = MakeTree();
     CImageSearch search;

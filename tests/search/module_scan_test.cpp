@@ -229,4 +229,22 @@ TEST(ModuleScan, MalformedResourcesSpoilOnlyTheirOwnGroup) {
     EXPECT_GE(search.GetFilesWithImages(), 1);
 }
 
+// A module cut short inside a bitmap's data: the header is there, the rest the module claims is not, so the
+// bitmap is not listed (the editor could not open it either).
+TEST(ModuleScan, ResourceRunningPastTheModulesEndIsNotListed) {
+    const std::string dir = Folder("cut-resource");
+    Bytes big = Dib(256, 256, 24);
+    big.resize(40 + 256 * 256 * 3, 0x33);
+    const std::string path = dir + "\\whole.dll";
+    ASSERT_TRUE(MakeModule(path, {{RT_BITMAP, 300, nullptr, big}}));
+    Bytes file = ReadBytes(path);
+    ASSERT_GT(file.size(), big.size());
+    file.resize(file.size() - big.size() / 2);
+    WriteBytes(dir + "\\cut.dll", file);
+
+    CImageSearch search;
+    const std::vector<std::string> found = ScanModules(dir, search);
+    EXPECT_EQ(std::vector<std::string>({"whole.dll 1 16 /300 #0 256x256x24"}), found);
+}
+
 } // namespace

@@ -68,6 +68,7 @@ convert "$work/hard32.png" -alpha off imagick-v5-24bit.bmp
 convert "$work/hard32.png" -alpha off BMP3:imagick-bmp3-24bit.bmp
 convert "$work/q16_16.png" -alpha off -type Palette -colors 16 BMP3:imagick-bmp3-4bit.bmp
 convert "$work/q256_24.png" -alpha off -type Palette -compress none BMP3:imagick-bmp3-8bit.bmp
+convert "$work/q256_24.png" -alpha off -type Palette -compress none imagick-v5-8bit.bmp
 convert "$work/q256_24.png" -alpha off -type Palette BMP3:imagick-bmp3-8bit-rle.bmp
 
 # netpbm: icons with an AND mask from a PGM, bitmaps at 1, 4, 8 and 24 bits
