@@ -69,11 +69,6 @@ bool IsIconOrCursor(const CXImageControlData* data) {
     return kind == IMAGE_KIND_ICON || kind == IMAGE_KIND_CURSOR;
 }
 
-COLORREF ScreenShown(COLORREF color) {
-    MapToScreenColor(&color);
-    return color;
-}
-
 uint32_t RgbOf(COLORREF color) { return ColorToBgra(color, 0) & kRgb; }
 
 int ApplyType(const CPaletteSettings* settings) { return settings ? settings->m_applyType : 0; }

@@ -49,11 +49,6 @@ bool IsIconOrCursor(const CXImageControlData* data) {
 
 uint32_t RgbOf(COLORREF color) { return ColorToBgra(color, 0) & kRgb; }
 
-COLORREF ScreenShown(COLORREF color) {
-    MapToScreenColor(&color);
-    return color;
-}
-
 // Rewrites the colour plane's pixels under a set mask: each becomes `hit` when it shows `match`, else `miss`.
 bool MapMaskedPixels(HDC imageDc, HDC maskDc, uint32_t match, uint32_t hit, uint32_t miss) {
     FormatPtr color(ImageFormatFromDcBits(imageDc, 32));

@@ -49,6 +49,12 @@ void ReleaseDcPair(CDcPair* colorSlot, CDcPair* maskSlot, RECT* rect);
 // The slot receives a new 32-bit copy of the rectangle of the format, clipped to it.
 bool CopyImageLayerRect(CImageFormat** slot, const CImageFormat* format, const RECT* rect);
 void DeleteImageLayer(CImageFormat** slot);
+// Pastes the saved-background layer of a 32-bit floating selection back where it was copied from: the
+// rectangle clipped to the image, wherever the selection stands now.
+bool RestoreSavedLayer(CXImageControlData* data, const RECT* rect);
+
+// The colour as the screen shows it (on screens below 32 bits, the nearest one it can show).
+COLORREF ScreenShown(COLORREF color);
 
 // Depth 2: monochrome; any other: a device bitmap made from a 32-bit header.
 HBITMAP CreateBitmapOfDepth(HDC dc, int width, int height, int depth);
