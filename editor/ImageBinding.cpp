@@ -1,6 +1,7 @@
 // Binding the edited image to the canvas: loading, selecting a format, building the planes from it,
 // committing them back, and exchanging planes with another canvas.
 #include "controls/ContainerLayout.h"
+#include "editor/CanvasOps.h"
 #include "editor/FlipRotate.h"
 #include "editor/ImageControlData.h"
 #include "editor/ToolSupport.h"
@@ -382,6 +383,8 @@ bool LoadImageIntoDCs(HWND window, CImageFormat* format, CImageFormat** composit
 // ---- Committing
 
 bool CommitImageControlEdits(HWND window) {
+    // A footprint shown under the pointer is no part of the image.
+    TakeAwayHoverPreview(window);
     CXImageControlData* data = GetImageControlData(window);
     if (!data || !data->m_imagePlane.Held() || !data->m_format)
         return false;
