@@ -211,7 +211,10 @@ bool LoadImageControlFile(HWND window, CImageLoadRequest* request) {
     data->m_format = nullptr;
     image->DeleteFormats();
     if (!LoadImageFile(request->m_path, image->m_formats, &request->m_result)) {
+        // Nothing of the old file stays for a save to write over it.
         image->DeleteFormats();
+        image->m_path.clear();
+        image->SetSource(nullptr);
         return false;
     }
     data->m_modified = 0;
