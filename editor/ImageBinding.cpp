@@ -665,6 +665,8 @@ void RerenderForScreenColor(HWND window, COLORREF before) {
         UpdateAndShowDisplayCopy(data->m_imagePlane.dc, &data->m_composited, data->m_format, after);
     else if (IsIconOrCursor(data) && data->m_maskPlane.Held())
         RecodeTransparentPixels(data->m_imagePlane.dc, data->m_maskPlane.dc, before, after);
+    RecodeToolLayersForScreenColor(window, before, after);
+    InvalidateRect(window, nullptr, FALSE);
 }
 
 void SetImageControlVisualState(HWND window, int state, bool pressed) {
@@ -689,15 +691,7 @@ bool SetImageControlScreenColor(HWND window, COLORREF color) {
     const CBrushSpec brush(color, BS_SOLID, 0);
     if (!data->Item()->SetCurrentBrush(&brush))
         return false;
-    const COLORREF after = GetImageControlScreenColor(data);
-    if (before == after || !data->m_format || !data->m_imagePlane.Held())
-        return true;
-    if (Is32BitFormat(data))
-        UpdateAndShowDisplayCopy(data->m_imagePlane.dc, &data->m_composited, data->m_format, after);
-    else if (IsIconOrCursor(data) && data->m_maskPlane.Held())
-        RecodeTransparentPixels(data->m_imagePlane.dc, data->m_maskPlane.dc, before, after);
-    RecodeToolLayersForScreenColor(window, before, after);
-    InvalidateRect(window, nullptr, FALSE);
+    RerenderForScreenColor(window, before);
     return true;
 }
 

@@ -171,12 +171,16 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
         return 1;
     }
     case XIM_GETBACKCOLOR: return reinterpret_cast<LRESULT>(item->m_backBrush);
-    case XIM_SETBRUSHLIST:
+    case XIM_SETBRUSHLIST: {
         if (!lParam)
             return 0;
+        // The planes show transparent pixels in the screen colour; they follow a new one at once.
+        const COLORREF before = GetImageControlScreenColor(data);
         item->SetScreenBrushes(*reinterpret_cast<const BrushSpecList*>(lParam));
+        RerenderForScreenColor(window, before);
         InvalidateClient(window);
         return 1;
+    }
     case XIM_GETBRUSHLIST: return reinterpret_cast<LRESULT>(&item->m_screenBrushes);
     case XIM_SETFONT: {
         const auto* font = reinterpret_cast<const LOGFONTA*>(lParam);

@@ -147,7 +147,8 @@ bool SetImageControlPlanes(HWND window, HDC imageDc, HDC maskDc);
 bool SetImageControlBitmap(HWND window, HBITMAP bitmap);
 // The image plane re-rendered for a visual state: the screen colour follows the state.
 void SetImageControlVisualState(HWND window, int state, bool pressed);
-// After a change of visual state: the planes are re-rendered when the screen colour changed with it.
+// After a change of visual state or screen brushes: the planes and the tool layers are re-rendered when the
+// screen colour changed with it.
 void RerenderForScreenColor(HWND window, COLORREF before);
 void RebuildPaletteColorList(CXImageControlData* data);
 bool SetImageControlScreenColor(HWND window, COLORREF color);

@@ -86,6 +86,26 @@ TEST_F(ImageControlTest, TransparentPixelsShowTheScreenColour) {
     }
 }
 
+// A new screen brush list re-renders the planes at once: the transparent pixels show the new colour and a
+// commit afterwards writes the same file form at every depth.
+TEST_F(ImageControlTest, NewScreenBrushListReRendersThePlanes) {
+    for (const Depth& depth : kDepths) {
+        if (depth.kind == IMAGE_KIND_BITMAP)
+            continue;
+        FormatPtr original(MakeFormat(8, 6, depth.bits, true));
+        CMultiImage image = MakeImage(depth.kind, {DuplicateImageFormat(original.get())});
+        HWND canvas = Canvas(&image, 1, RGB(0, 128, 128));
+        BrushSpecList list{new CBrushSpec(RGB(200, 0, 200), BS_SOLID, 0)};
+        ASSERT_EQ(1, SendMessageA(canvas, XIM_SETBRUSHLIST, 0, reinterpret_cast<LPARAM>(&list))) << depth.name;
+        delete list[0];
+        EXPECT_EQ(0xC800C8u, PaintToMemory(canvas).At(0, 0)) << depth.name;
+        Data(canvas)->m_planesDirty = 1;
+        ExpectSameDib(original.get(), reinterpret_cast<CImageFormat*>(SendMessageA(canvas, XIM_GETIMAGE, 1, 0)),
+                      depth.name);
+        DestroyWindow(canvas);
+    }
+}
+
 // A 32-bit image is shown flattened over the screen colour; its pixels stay in the format.
 TEST_F(ImageControlTest, ThirtyTwoBitImageIsShownOverTheScreenColour) {
     CImageFormat* format = CreateImageFormat(2, 2, 32, true);
