@@ -152,6 +152,10 @@ void SetImageControlVisualState(HWND window, int state, bool pressed);
 void RerenderForScreenColor(HWND window, COLORREF before);
 void RebuildPaletteColorList(CXImageControlData* data);
 bool SetImageControlScreenColor(HWND window, COLORREF color);
+// Whether the mask plane's pixel is white (transparent); false without a mask plane or outside it.
+bool IsMaskPixelTransparent(HWND window, int x, int y);
+// Asks the parent the second question (XIMN_ASK2); its answer comes with XIM_SETREPLY2, else 1.
+int AskSecondQuestion(HWND window);
 // Width and height of the edited format (and the window in sizing mode 4) become w x h; planes stay.
 int ResizeImageControlImage(HWND window, int width, int height, bool repaint);
 
