@@ -166,6 +166,47 @@ TEST_F(ImageControlTest, PaintsEveryZoomWithItsGrid) {
     EXPECT_EQ(10, testwin::ParentRecorder().Count(XIMN_ZOOMCHANGED));
 }
 
+// Sizing modes 0 to 3 in a 20 x 12 window: the 4 x 3 image fills it, spans its width or height, or keeps
+// its size, centred where there is room; every other pixel shows the background alone.
+TEST_F(ImageControlTest, PaintsEverySizingMode) {
+    FormatPtr original(MakeFormat(4, 3, 24, false));
+    struct Case {
+        int mode;
+        RECT image;
+    };
+    const Case cases[] = {{0, {0, 0, 20, 12}}, {1, {0, 4, 20, 7}}, {2, {8, 0, 12, 12}}, {3, {8, 4, 12, 7}}};
+    for (const Case& c : cases) {
+        CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+        HWND canvas = Canvas(&image, 1, RGB(0, 128, 128), 1, c.mode);
+        SetWindowPos(canvas, nullptr, 0, 0, 20, 12, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const Painted painted = PaintToMemory(canvas);
+        ASSERT_EQ(20, painted.width) << c.mode;
+        ASSERT_EQ(12, painted.height) << c.mode;
+        const int w = c.image.right - c.image.left;
+        const int h = c.image.bottom - c.image.top;
+        uint32_t background = 0;
+        bool seen = false;
+        std::string wrong;
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                uint32_t want;
+                if (PtInRect(&c.image, POINT{x, y})) {
+                    want = RgbAt(original.get(), (x - c.image.left) * 4 / w, (y - c.image.top) * 3 / h);
+                } else {
+                    if (!seen)
+                        background = painted.At(x, y);
+                    seen = true;
+                    want = background;
+                }
+                if (painted.At(x, y) != want && wrong.size() < 200)
+                    wrong += std::to_string(x) + "," + std::to_string(y) + " ";
+            }
+        }
+        EXPECT_EQ("", wrong) << "mode " << c.mode;
+        DestroyWindow(canvas);
+    }
+}
+
 // The same picture reaches the screen: read back from the window's own DC.
 TEST_F(ImageControlTest, WindowShowsTheZoomedImage) {
     FormatPtr original(MakeFormat(4, 3, 24, false));
