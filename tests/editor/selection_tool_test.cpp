@@ -48,6 +48,22 @@ PixelSet Area(int left, int top, int right, int bottom) {
     return out;
 }
 
+// The pixel landed from (sx, sy) of the original: the same value and mask bit.
+void ExpectMovedFrom(const CImageFormat* original, const CImageFormat* got, int sx, int sy, int x, int y,
+                     const std::string& at) {
+    if (original->m_bitCount == 32)
+        EXPECT_EQ(GetPixel32(original, sx, sy), GetPixel32(got, x, y)) << at;
+    else
+        EXPECT_EQ(ColorAt(original, sx, sy), ColorAt(got, x, y)) << at;
+    EXPECT_EQ(MaskSet(original, sx, sy), MaskSet(got, x, y)) << at;
+}
+
+// A lifted source pixel: transparent for icons and 32 bits, the background colour (black) for bitmaps.
+void ExpectCleared(const CImageFormat* got, int x, int y, bool icon, const std::string& at) {
+    EXPECT_EQ(0u, got->m_bitCount == 32 ? GetPixel32(got, x, y) : ColorAt(got, x, y)) << at;
+    EXPECT_EQ(icon, MaskSet(got, x, y)) << at;
+}
+
 class SelectionToolTest : public CanvasTest {
   protected:
     // A canvas with the selection tool, a black background brush and the given background mode.
@@ -100,20 +116,10 @@ TEST_F(SelectionToolTest, LiftAndMoveOnEveryDepth) {
             original.get(), got, changed,
             [&](int x, int y) {
                 const std::string at = Name(d) + " at " + Where(x, y);
-                if (moved.count({x, y})) {
-                    if (d.bits == 32)
-                        EXPECT_EQ(GetPixel32(original.get(), x - 2, y - 1), GetPixel32(got, x, y)) << at;
-                    else
-                        EXPECT_EQ(ColorAt(original.get(), x - 2, y - 1), ColorAt(got, x, y)) << at;
-                    EXPECT_EQ(MaskSet(original.get(), x - 2, y - 1), MaskSet(got, x, y)) << at;
-                    return;
-                }
-                // The source: transparent for icons and 32 bits, the background colour for bitmaps.
-                if (d.bits == 32)
-                    EXPECT_EQ(0u, GetPixel32(got, x, y)) << at;
+                if (moved.count({x, y}))
+                    ExpectMovedFrom(original.get(), got, x - 2, y - 1, x, y, at);
                 else
-                    EXPECT_EQ(0u, ColorAt(got, x, y)) << at;
-                EXPECT_EQ(icon, MaskSet(got, x, y)) << at;
+                    ExpectCleared(got, x, y, icon, at);
             },
             Name(d));
         ASSERT_EQ(1, SendMessageA(canvas, XIM_UNDO, 0, 0)) << Name(d);
@@ -195,25 +201,13 @@ TEST_F(SelectionToolTest, PastTheLeftOrTopEdgeLeavesNoTrace) {
                     original.get(), got, changed,
                     [&](int x, int y) {
                         const std::string at = what + " at " + Where(x, y);
-                        if (moved.count({x, y})) {
-                            if (then == kEffect) {
-                                EXPECT_EQ(GetPixel32(expected.get(), x, y), GetPixel32(got, x, y)) << at;
-                            } else if (d.bits == 32) {
-                                EXPECT_EQ(GetPixel32(original.get(), x - ox, y - oy), GetPixel32(got, x, y)) << at;
-                            } else {
-                                EXPECT_EQ(ColorAt(original.get(), x - ox, y - oy), ColorAt(got, x, y)) << at;
-                            }
-                            // Composited pixels take their transparency from the value checked above.
-                            if (then != kEffect) {
-                                EXPECT_EQ(MaskSet(original.get(), x - ox, y - oy), MaskSet(got, x, y)) << at;
-                            }
-                            return;
+                        if (!moved.count({x, y})) {
+                            ExpectCleared(got, x, y, icon, at);
+                        } else if (then == kEffect) { // composited: the value holds the transparency
+                            EXPECT_EQ(GetPixel32(expected.get(), x, y), GetPixel32(got, x, y)) << at;
+                        } else {
+                            ExpectMovedFrom(original.get(), got, x - ox, y - oy, x, y, at);
                         }
-                        if (d.bits == 32)
-                            EXPECT_EQ(0u, GetPixel32(got, x, y)) << at;
-                        else
-                            EXPECT_EQ(0u, ColorAt(got, x, y)) << at;
-                        EXPECT_EQ(icon, MaskSet(got, x, y)) << at;
                     },
                     what);
                 DestroyWindow(canvas);
