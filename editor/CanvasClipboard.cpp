@@ -118,8 +118,7 @@ void ClearArea(CXImageControlData* data, const RECT* rect) {
     const COLORREF screen = GetImageControlScreenColor(data);
     if (Is32BitFormat(data)) {
         if (data->m_savedLayer) {
-            PasteRectAndShow(data->m_imagePlane.dc, &data->m_composited, data->m_format, rect, data->m_savedLayer, 0,
-                             0, screen);
+            RestoreSavedLayer(data, rect);
             DeleteImageLayer(&data->m_savedLayer);
         } else {
             ClearImageRect(data->m_format, rect);

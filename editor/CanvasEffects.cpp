@@ -113,8 +113,7 @@ void ShowResult(CXImageControlData* data, bool onSelection, const RECT* rect) {
     }
     RECT selection;
     SelectionRect(data, &selection);
-    if (data->m_savedLayer)
-        PasteRectAndShow(imageDc, &data->m_composited, data->m_format, &selection, data->m_savedLayer, 0, 0, screen);
+    RestoreSavedLayer(data, &selection);
     CopyImageLayerRect(&data->m_savedLayer, data->m_format, &selection);
     if (data->Item()->m_backgroundMode == 1)
         BlendImageRectAndShow(imageDc, &data->m_composited, data->m_format, &selection, data->m_floatingLayer, 0, 0,

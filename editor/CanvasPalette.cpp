@@ -3,6 +3,7 @@
 // another size and depth with the canvas's recreate options.
 #include "app/EditorApp.h"
 #include "editor/CanvasOps.h"
+#include "editor/TextTool.h"
 #include "editor/ToolSupport.h"
 #include "image/ColorReduction.h"
 #include "image/DcFormats.h"
@@ -67,11 +68,6 @@ class NearestIndex {
 bool IsIconOrCursor(const CXImageControlData* data) {
     const int kind = GetEditedImageKind(data);
     return kind == IMAGE_KIND_ICON || kind == IMAGE_KIND_CURSOR;
-}
-
-COLORREF ScreenShown(COLORREF color) {
-    MapToScreenColor(&color);
-    return color;
 }
 
 uint32_t RgbOf(COLORREF color) { return ColorToBgra(color, 0) & kRgb; }
@@ -309,12 +305,21 @@ bool ApplyImageControlPalette(HWND window, HPALETTE palette, const CPaletteSetti
     if (maskDc)
         RedisplayTransparent(imageDc, maskDc, palette, screen);
     if (tool == TOOL_TEXT) {
+        // The new image goes under the pending text, which is drawn on it again.
         const RECT whole{0, 0, width, height};
         CopyDcPairRect(&data->m_floatingColor, &data->m_floatingMask, imageDc, maskDc, &whole, nullptr);
+        RenderTextToolText(window, nullptr, false);
+        if ((data = GetImageControlData(window)) == nullptr)
+            return true;
     }
     if (data->m_palette)
         DeleteObject(data->m_palette);
     data->m_palette = owned.release();
+    if (tool == TOOL_SELECTION) {
+        MoveFloatingSelection(window, 0, 0);
+        if ((data = GetImageControlData(window)) == nullptr)
+            return true;
+    }
     RebuildPaletteColorList(data);
     PushUndoSnapshot(window);
     if ((data = GetImageControlData(window)) == nullptr)

@@ -85,8 +85,11 @@ CMultiImage* NewEditedImage(CImageRef* holder, CMultiImage** old) {
     return fresh;
 }
 
-// After a failed read: a 1 x 1, 1-bit format without pixels, so that canvas and strip have one to show.
+// After a failed read: a 1 x 1, 1-bit format without pixels, so that canvas and strip have one to show. It
+// keeps no path or source: a later load of the same file must read it, and a save must not overwrite it.
 void AppendPlaceholder(CMultiImage* image) {
+    image->m_path.clear();
+    image->SetSource(nullptr);
     image->DeleteFormats();
     if (CImageFormat* placeholder = new (std::nothrow) CImageFormat) {
         placeholder->m_width = 1;

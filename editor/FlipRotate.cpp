@@ -69,11 +69,6 @@ bool IsIconOrCursor(const CXImageControlData* data) {
     return kind == IMAGE_KIND_ICON || kind == IMAGE_KIND_CURSOR;
 }
 
-COLORREF ScreenShown(COLORREF color) {
-    MapToScreenColor(&color);
-    return color;
-}
-
 int NormalizeAngle(int angle) {
     switch (angle) {
     case 90:

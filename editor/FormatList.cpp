@@ -110,7 +110,6 @@ int NeighbourIndex(const CXImageControlData* data, bool towardsFirst) {
 }
 
 CImageFormat* ImageCopy32(HWND window) {
-    TakeAwayHoverPreview(window);
     CommitImageControlEdits(window);
     const CXImageControlData* data = GetImageControlData(window);
     if (!data || !data->m_format)
@@ -175,8 +174,6 @@ bool Save(HWND window, CImageIoResult* result, const char* newPath) {
     }
     if (!newPath && !data->m_modified)
         return true;
-    // A footprint shown under the pointer is no part of the image.
-    TakeAwayHoverPreview(window);
     if (data->m_format && !CommitImageControlEdits(window)) {
         result->Set(IMAGE_IO_UPDATE_FAILED, kSaveFailed);
         return false;

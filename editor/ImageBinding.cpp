@@ -1,6 +1,7 @@
 // Binding the edited image to the canvas: loading, selecting a format, building the planes from it,
 // committing them back, and exchanging planes with another canvas.
 #include "controls/ContainerLayout.h"
+#include "editor/CanvasOps.h"
 #include "editor/FlipRotate.h"
 #include "editor/ImageControlData.h"
 #include "editor/ToolSupport.h"
@@ -48,11 +49,6 @@ bool IsIconOrCursor(const CXImageControlData* data) {
 }
 
 uint32_t RgbOf(COLORREF color) { return ColorToBgra(color, 0) & kRgb; }
-
-COLORREF ScreenShown(COLORREF color) {
-    MapToScreenColor(&color);
-    return color;
-}
 
 // Rewrites the colour plane's pixels under a set mask: each becomes `hit` when it shows `match`, else `miss`.
 bool MapMaskedPixels(HDC imageDc, HDC maskDc, uint32_t match, uint32_t hit, uint32_t miss) {
@@ -215,7 +211,10 @@ bool LoadImageControlFile(HWND window, CImageLoadRequest* request) {
     data->m_format = nullptr;
     image->DeleteFormats();
     if (!LoadImageFile(request->m_path, image->m_formats, &request->m_result)) {
+        // Nothing of the old file stays for a save to write over it.
         image->DeleteFormats();
+        image->m_path.clear();
+        image->SetSource(nullptr);
         return false;
     }
     data->m_modified = 0;
@@ -387,6 +386,8 @@ bool LoadImageIntoDCs(HWND window, CImageFormat* format, CImageFormat** composit
 // ---- Committing
 
 bool CommitImageControlEdits(HWND window) {
+    // A footprint shown under the pointer is no part of the image.
+    TakeAwayHoverPreview(window);
     CXImageControlData* data = GetImageControlData(window);
     if (!data || !data->m_imagePlane.Held() || !data->m_format)
         return false;
@@ -664,6 +665,8 @@ void RerenderForScreenColor(HWND window, COLORREF before) {
         UpdateAndShowDisplayCopy(data->m_imagePlane.dc, &data->m_composited, data->m_format, after);
     else if (IsIconOrCursor(data) && data->m_maskPlane.Held())
         RecodeTransparentPixels(data->m_imagePlane.dc, data->m_maskPlane.dc, before, after);
+    RecodeToolLayersForScreenColor(window, before, after);
+    InvalidateRect(window, nullptr, FALSE);
 }
 
 void SetImageControlVisualState(HWND window, int state, bool pressed) {
@@ -688,15 +691,7 @@ bool SetImageControlScreenColor(HWND window, COLORREF color) {
     const CBrushSpec brush(color, BS_SOLID, 0);
     if (!data->Item()->SetCurrentBrush(&brush))
         return false;
-    const COLORREF after = GetImageControlScreenColor(data);
-    if (before == after || !data->m_format || !data->m_imagePlane.Held())
-        return true;
-    if (Is32BitFormat(data))
-        UpdateAndShowDisplayCopy(data->m_imagePlane.dc, &data->m_composited, data->m_format, after);
-    else if (IsIconOrCursor(data) && data->m_maskPlane.Held())
-        RecodeTransparentPixels(data->m_imagePlane.dc, data->m_maskPlane.dc, before, after);
-    RecodeToolLayersForScreenColor(window, before, after);
-    InvalidateRect(window, nullptr, FALSE);
+    RerenderForScreenColor(window, before);
     return true;
 }
 

@@ -171,12 +171,16 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
         return 1;
     }
     case XIM_GETBACKCOLOR: return reinterpret_cast<LRESULT>(item->m_backBrush);
-    case XIM_SETBRUSHLIST:
+    case XIM_SETBRUSHLIST: {
         if (!lParam)
             return 0;
+        // The planes show transparent pixels in the screen colour; they follow a new one at once.
+        const COLORREF before = GetImageControlScreenColor(data);
         item->SetScreenBrushes(*reinterpret_cast<const BrushSpecList*>(lParam));
+        RerenderForScreenColor(window, before);
         InvalidateClient(window);
         return 1;
+    }
     case XIM_GETBRUSHLIST: return reinterpret_cast<LRESULT>(&item->m_screenBrushes);
     case XIM_SETFONT: {
         const auto* font = reinterpret_cast<const LOGFONTA*>(lParam);
@@ -343,7 +347,10 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const int y = static_cast<short>(HIWORD(lParam));
     switch (message) {
     case WM_CREATE: CreateRecord(window, reinterpret_cast<const CREATESTRUCTA*>(lParam)); return 0;
-    case WM_DESTROY: DestroyRecord(window); return 0;
+    case WM_DESTROY:
+        EndRubberBand(window);
+        DestroyRecord(window);
+        return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
         const COLORREF before = GetImageControlScreenColor(GetImageControlData(window));
@@ -485,6 +492,24 @@ bool Is32BitFormat(const CXImageControlData* data) { return GetCurrentBitCount(d
 
 int GetCurrentBitCount(const CXImageControlData* data) {
     return data && data->m_format ? data->m_format->m_bitCount : 1;
+}
+
+bool IsMaskPixelTransparent(HWND window, int x, int y) {
+    const CXImageControlData* data = GetImageControlData(window);
+    if (!data || !data->m_format || !data->m_maskPlane.Held() || x < 0 || y < 0 || x >= data->m_format->m_width ||
+        y >= data->m_format->m_height)
+        return false;
+    return GetPixel(data->m_maskPlane.dc, x, y) == RGB(255, 255, 255);
+}
+
+int AskSecondQuestion(HWND window) {
+    CXImageControlData* data = GetImageControlData(window);
+    if (!data)
+        return 0;
+    data->m_secondAnswer = 1;
+    NotifyParent(window, XIMN_ASK2);
+    data = GetImageControlData(window);
+    return data ? data->m_secondAnswer : 0;
 }
 
 COLORREF GetImageControlScreenColor(const CXImageControlData* data) {

@@ -147,10 +147,15 @@ bool SetImageControlPlanes(HWND window, HDC imageDc, HDC maskDc);
 bool SetImageControlBitmap(HWND window, HBITMAP bitmap);
 // The image plane re-rendered for a visual state: the screen colour follows the state.
 void SetImageControlVisualState(HWND window, int state, bool pressed);
-// After a change of visual state: the planes are re-rendered when the screen colour changed with it.
+// After a change of visual state or screen brushes: the planes and the tool layers are re-rendered when the
+// screen colour changed with it.
 void RerenderForScreenColor(HWND window, COLORREF before);
 void RebuildPaletteColorList(CXImageControlData* data);
 bool SetImageControlScreenColor(HWND window, COLORREF color);
+// Whether the mask plane's pixel is white (transparent); false without a mask plane or outside it.
+bool IsMaskPixelTransparent(HWND window, int x, int y);
+// Asks the parent the second question (XIMN_ASK2); its answer comes with XIM_SETREPLY2, else 1.
+int AskSecondQuestion(HWND window);
 // Width and height of the edited format (and the window in sizing mode 4) become w x h; planes stay.
 int ResizeImageControlImage(HWND window, int width, int height, bool repaint);
 

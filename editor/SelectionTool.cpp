@@ -221,8 +221,16 @@ void DrawFloatingWithInverse(HWND window, CXImageControlData* data, const RECT& 
     MaskBlitWithInverse(color.dc, data->m_floatingColor.dc, data->m_floatingMask.dc, 0, 0, 0, 0, width, height,
                         RGB(0, 0, 0));
     BitBlt(mask.dc, 0, 0, width, height, data->m_floatingMask.dc, 0, 0, SRCAND);
-    if (bits <= 8)
-        RequantizeDcToImage(window, color.dc, mask.dc, screen);
+    if (bits <= 8) {
+        // The planes are in file form here: black marks the transparent pixels. The palette may hold no
+        // exact black or white, so its nearest colours become the file form again before decoding.
+        RequantizeDcToImage(window, color.dc, mask.dc, RGB(0, 0, 0));
+        COLORREF nearBlack = 0;
+        COLORREF second = RGB(255, 255, 255);
+        FindNearestPaletteColors(color.dc, data->m_palette, &nearBlack, &second, nullptr, nullptr);
+        if (nearBlack != RGB(0, 0, 0) || second != RGB(255, 255, 255))
+            EncodeTransparentPixels(color.dc, mask.dc, ScreenShown(nearBlack));
+    }
     DecodeTransparentPixels(color.dc, mask.dc, screen, inverse);
     DecodeTransparentPixels(data->m_floatingColor.dc, data->m_floatingMask.dc, screen, inverse);
     BitBlt(data->m_imagePlane.dc, r.left, r.top, width, height, color.dc, 0, 0, SRCCOPY);
@@ -264,8 +272,7 @@ void Move32(CXImageControlData* data, int dx, int dy) {
     RECT* rect = data->m_toolRect;
     HDC imageDc = data->m_imagePlane.dc;
     const COLORREF screen = GetImageControlScreenColor(data);
-    if (data->m_savedLayer)
-        PasteRectAndShow(imageDc, &data->m_composited, data->m_format, rect, data->m_savedLayer, 0, 0, screen);
+    RestoreSavedLayer(data, rect);
     OffsetRect(rect, -dx, -dy);
     CopyImageLayerRect(&data->m_savedLayer, data->m_format, rect);
     if (!data->m_floatingLayer)

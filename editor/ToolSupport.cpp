@@ -1,6 +1,7 @@
 #include "editor/ToolSupport.h"
 
 #include "image/DcFormats.h"
+#include "image/DisplayCopy.h"
 #include "image/ExactDraw.h"
 #include "image/GdiHolders.h"
 #include "image/Helpers.h"
@@ -183,11 +184,24 @@ bool CopyImageLayerRect(CImageFormat** slot, const CImageFormat* format, const R
     return *slot != nullptr;
 }
 
+bool RestoreSavedLayer(CXImageControlData* data, const RECT* rect) {
+    RECT clip;
+    if (!data || !data->m_savedLayer || !ClipRectToImage(data->m_format, rect, &clip))
+        return false;
+    return PasteRectAndShow(data->m_imagePlane.dc, &data->m_composited, data->m_format, &clip, data->m_savedLayer, 0,
+                            0, GetImageControlScreenColor(data));
+}
+
 void DeleteImageLayer(CImageFormat** slot) {
     if (!slot)
         return;
     delete *slot;
     *slot = nullptr;
+}
+
+COLORREF ScreenShown(COLORREF color) {
+    MapToScreenColor(&color);
+    return color;
 }
 
 HBITMAP CreateBitmapOfDepth(HDC dc, int width, int height, int depth) {

@@ -49,9 +49,41 @@ void ReleaseDcPair(CDcPair* colorSlot, CDcPair* maskSlot, RECT* rect);
 // The slot receives a new 32-bit copy of the rectangle of the format, clipped to it.
 bool CopyImageLayerRect(CImageFormat** slot, const CImageFormat* format, const RECT* rect);
 void DeleteImageLayer(CImageFormat** slot);
+// Pastes the saved-background layer of a 32-bit floating selection back where it was copied from: the
+// rectangle clipped to the image, wherever the selection stands now.
+bool RestoreSavedLayer(CXImageControlData* data, const RECT* rect);
+
+// The colour as the screen shows it (on screens below 32 bits, the nearest one it can show).
+COLORREF ScreenShown(COLORREF color);
 
 // Depth 2: monochrome; any other: a device bitmap made from a 32-bit header.
 HBITMAP CreateBitmapOfDepth(HDC dc, int width, int height, int depth);
 void InvalidateZoomedRect(HWND window, const RECT* rect, int zoom, bool erase);
 // Deletes the planes when the canvas owns them, else only forgets them.
 void ReleaseImagePlanes(HWND window);
+
+// Offered for callers to come; no tool uses them.
+// The window's pixel at the top-left of the zoomed cell under a client point; false without a window DC.
+bool GetScreenPixelAtPoint(HWND window, POINT point, COLORREF* color);
+// A window DC with the marquee pen held for XOR previews from the press point to the current point.
+void BeginRubberBand(HWND window);
+void EndRubberBand(HWND window);
+void XorRectangleRubberBand(HWND window, bool first);
+void XorEllipseRubberBand(HWND window, bool first);
+void XorLineRubberBand(HWND window, bool first);
+// End the rubber band and draw its shape from the press pixel to the current pixel into the image plane.
+void CommitRubberRectangle(HWND window, bool filled);
+void CommitRubberEllipse(HWND window, bool filled);
+void CommitRubberGradientEllipse(HWND window, bool vertical);
+void CommitRubberLine(HWND window);
+// Appends count colours from `from` to `to`, channel by channel, each the nearest entry of the palette.
+void BuildGradientColorList(int count, COLORREF from, COLORREF to, HPALETTE palette, std::vector<COLORREF>* list);
+const LOGBRUSH* GetScreenColorLogBrush(HWND window);
+// New planes of the image size owned by the canvas: white, with a black mask plane for icons and cursors.
+bool CreateBlankImagePlanes(HWND window);
+// XORs the brush into the DC where the monochrome DC is white.
+bool FillPatternThroughMask(HDC dc, int width, int height, HDC mask, HBRUSH brush);
+bool XorMonochromeInColor(HDC dc, int width, int height, HDC mono, HBRUSH brush);
+// Through a monochrome bitmap and back: white stays white, every other pixel becomes black.
+bool ReduceDcToMonochrome(HDC dc, int width, int height);
+bool PassDcThrough32Bit(HDC dc, int width, int height);

@@ -1,11 +1,13 @@
 // The canvas's linear history of whole-image snapshots: recorded after every change, stepped through by
 // undo and redo.
 #include "editor/ImageControlData.h"
+#include "editor/TextTool.h"
 #include "editor/ToolSupport.h"
 #include "image/ColorReduction.h"
 #include "image/DcFormats.h"
 #include "image/DisplayCopy.h"
 #include "image/ExactDraw.h"
+#include "image/Helpers.h"
 #include "image/RasterEngine.h"
 
 #include <memory>
@@ -48,9 +50,9 @@ bool PushUndoSnapshot(HWND window) {
     const int tool = GetCurrentTool(data);
     if (tool == TOOL_NONE)
         return true;
-    if (tool == TOOL_TEXT && data->m_textDialog == nullptr &&
+    if (tool == TOOL_TEXT && TrimRight(GetTextToolDialogText(data->m_textDialog).c_str()).empty() &&
         (data->Item()->m_backgroundMode == 1 || !data->m_toolRect || IsRectEmpty(data->m_toolRect)))
-        return true; // no text typed: nothing changed
+        return true; // no text typed, and no opaque box: nothing changed
     NotifyParent(window, XIMN_UNDOSTEP);
     if ((data = GetImageControlData(window)) == nullptr || !data->m_format)
         return false;

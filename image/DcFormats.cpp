@@ -69,8 +69,12 @@ void MakeOpaqueWithoutAlpha(CImageFormat* format, HBITMAP bitmap) {
 // GetNearestPaletteIndex chooses; the entries are read once and each colour is looked up once.
 class PaletteMatcher {
 public:
-    explicit PaletteMatcher(HPALETTE palette) {
-        const int count = palette ? GetPaletteEntries(palette, 0, 0, nullptr) : 0;
+    // Only the first `limit` entries are candidates: a longer palette than the depth holds gives no index
+    // that would not fit.
+    explicit PaletteMatcher(HPALETTE palette, int limit = INT_MAX) {
+        int count = palette ? GetPaletteEntries(palette, 0, 0, nullptr) : 0;
+        if (count > limit)
+            count = limit;
         if (count <= 0)
             return;
         m_entries.resize(static_cast<size_t>(count));
@@ -235,14 +239,23 @@ CImageFormat* ImageFormatFromDc(HDC colorDc, HDC maskDc, int bitCount, bool with
                       DIB_RGB_COLORS) <= 0)
             return nullptr;
     } else {
-        PaletteMatcher matcher(palette);
+        PaletteMatcher matcher(palette, 1 << bitCount);
         if (!matcher.Valid())
             return nullptr;
         SetDibColorTable(result->m_header, palette);
         int screenIndex = -1;
         int inverseIndex = -1;
-        if (maskDc)
+        if (maskDc) {
             FindNearestPaletteColors(colorDc, palette, nullptr, nullptr, &screenIndex, &inverseIndex);
+            const int count = matcher.Count();
+            if (screenIndex < 0 || screenIndex >= count || inverseIndex < 0 || inverseIndex >= count) {
+                // Beyond the entries the depth holds: the nearest ones among those.
+                screenIndex = matcher.Nearest(RGB(0, 0, 0));
+                inverseIndex = matcher.Nearest(GetInverseColor(matcher.Color(screenIndex)));
+                if (inverseIndex == screenIndex && count > 1)
+                    inverseIndex = screenIndex + 1 < count ? screenIndex + 1 : screenIndex - 1;
+            }
+        }
         for (int y = 0; y < height; ++y) {
             const uint32_t* p = source.Row32(y);
             BYTE* row = out.Row(y);
@@ -648,7 +661,7 @@ bool FindNearestPaletteColors(HDC dc, HPALETTE palette, COLORREF* screenColor, C
         screen = GetPaletteColor(palette, si);
         const UINT nearestInverse = GetNearestPaletteIndex(palette, GetPaletteInverseColor(palette, screen));
         ii = nearestInverse == CLR_INVALID ? 0 : static_cast<int>(nearestInverse);
-        if (ii == si)
+        if (ii == si && count > 1)
             ii = ii + 1 < count ? ii + 1 : ii - 1;
         inverse = GetPaletteColor(palette, ii);
     }

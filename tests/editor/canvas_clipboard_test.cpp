@@ -254,6 +254,67 @@ TEST_F(CanvasClipboardTest, SelectAllAndErase) {
             ASSERT_EQ(0u, GetPixel32(got, x, y)) << Where(x, y);
 }
 
+// Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V on the canvas select all, copy, cut and paste; the letters alone do
+// nothing.
+TEST_F(CanvasClipboardTest, CtrlKeysOnTheCanvas) {
+    BYTE keys[256] = {};
+    ASSERT_TRUE(GetKeyboardState(keys));
+    const auto key = [&](HWND canvas, char letter, bool ctrl) {
+        keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+        SetKeyboardState(keys);
+        SendMessageA(canvas, WM_KEYDOWN, static_cast<WPARAM>(letter), 0);
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+    };
+    FormatPtr original(MakeFormat(8, 6, 32, false));
+    CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+    HWND canvas = ToolCanvas(&image, TOOL_PENCIL);
+    for (char letter : {'A', 'C', 'X', 'V'})
+        key(canvas, letter, false);
+    EXPECT_EQ(TOOL_PENCIL, SendMessageA(canvas, XIM_GETTOOL, 0, 0));
+    ExpectOnly(
+        original.get(), Committed(canvas), PixelSet(), [](int, int) {}, "letters alone");
+
+    key(canvas, 'A', true);
+    EXPECT_EQ(TOOL_SELECTION, SendMessageA(canvas, XIM_GETTOOL, 0, 0));
+    RECT r;
+    SendMessageA(canvas, XIM_GETSELECTIONRECT, 0, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(8, r.right);
+    EXPECT_EQ(6, r.bottom);
+    key(canvas, 'C', true);
+    {
+        const Held held = ReadClipboard();
+        ASSERT_TRUE(Header(held));
+        EXPECT_EQ(8, Header(held)->biWidth);
+    }
+    SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_PENCIL); // drops the whole-image selection
+    SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_SELECTION);
+    Drag(canvas, {{1, 1}, {3, 2}}); // (1, 1, 4, 3)
+    key(canvas, 'X', true);
+    {
+        const Held held = ReadClipboard();
+        ASSERT_TRUE(Header(held));
+        EXPECT_EQ(3, Header(held)->biWidth);
+    }
+    key(canvas, 'V', true); // floats at the top-left
+    const CImageFormat* got = Committed(canvas);
+    PixelSet changed;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            changed.insert({x, y});
+    ExpectOnly(
+        original.get(), got, changed,
+        [&](int x, int y) {
+            const bool pasted = x < 3 && y < 2;
+            const bool cut = x >= 1 && y >= 1;
+            const uint32_t want = pasted ? GetPixel32(original.get(), x + 1, y + 1)
+                                  : cut  ? 0u
+                                         : GetPixel32(original.get(), x, y);
+            EXPECT_EQ(want, GetPixel32(got, x, y)) << Where(x, y);
+        },
+        "cut and pasted");
+}
+
 // A copy pasted back into a canvas of each depth comes out with the same pixels and transparency, as a
 // floating selection at the top-left; the paste is one undo step, and it switches to the selection tool.
 TEST_F(CanvasClipboardTest, CopyPasteRoundTrip) {

@@ -127,6 +127,75 @@ TEST_F(EditImageControlTest, FailedLoadShowsThePlaceholder) {
     }
 }
 
+// After a failed read nothing of the file is left: loading it again reads it, and a save writes nothing
+// over it. The canvas's own load keeps no path of the image it dropped either.
+TEST_F(EditImageControlTest, FailedLoadLeavesNothingOfTheFile) {
+    const std::string good = ReadBytes(TestDataPath("image/files/pillow-8bit.ico"));
+    ASSERT_FALSE(good.empty());
+    const std::string broken("\0\0\1\0\1\0\20\20", 8);
+    const std::string path = TestTempPath("fixed-later.ico");
+    WriteBytes(path, broken);
+    HWND editor = Editor();
+    CImageIoResult result;
+    EXPECT_EQ(0, Load(editor, path, 1, &result));
+    SendMessageA(editor, XEIM_SETMODIFIED, 0, 1);
+    EXPECT_EQ(0, SendMessageA(editor, XEIM_SAVE, reinterpret_cast<WPARAM>(&result), 0));
+    EXPECT_NE(0, result.m_code);
+    EXPECT_EQ(broken, ReadBytes(path));
+
+    WriteBytes(path, good);
+    ASSERT_EQ(1, Load(editor, path, 1, &result)) << result.m_message;
+    ASSERT_TRUE(Shown(editor));
+    EXPECT_EQ(32, Shown(editor)->m_width);
+
+    // The canvas alone: a failed load of another file leaves no path to save to.
+    WriteBytes(path, good);
+    const HWND canvas = CanvasOf(editor);
+    ASSERT_TRUE(canvas);
+    CImageLoadRequest missing;
+    missing.m_path = TestTempPath("no-such-file.ico");
+    EXPECT_EQ(0, SendMessageA(canvas, XIM_LOADFILE, reinterpret_cast<WPARAM>(&missing), 0));
+    SendMessageA(canvas, XIM_SETMODIFIED, 1, 0);
+    EXPECT_EQ(0, SendMessageA(canvas, XIM_SAVE, reinterpret_cast<WPARAM>(&result), 0));
+    EXPECT_EQ(good, ReadBytes(path));
+}
+
+// A canvas scrolled partly out of its container paints the image pixels of its visible part only.
+TEST_F(EditImageControlTest, ScrolledCanvasPaintsItsVisiblePart) {
+    HWND editor = Editor();
+    FormatPtr original(MakeFormat(40, 40, 24, false));
+    ASSERT_EQ(1, SendMessageA(editor, XEIM_NEWFROMFORMAT, IMAGE_KIND_BITMAP, reinterpret_cast<LPARAM>(original.get())));
+    const HWND canvas = CanvasOf(editor);
+    const HWND container = GetParent(canvas);
+    ASSERT_TRUE(container);
+    ASSERT_NE(0, SendMessageA(editor, XEIM_SETZOOM, 0, 8));
+    SendMessageA(container, WM_HSCROLL, SB_PAGERIGHT, 0);
+    SendMessageA(container, WM_VSCROLL, SB_PAGEDOWN, 0);
+    RECT view;
+    GetClientRect(container, &view);
+    MapWindowPoints(container, canvas, reinterpret_cast<POINT*>(&view), 2);
+    ASSERT_GT(view.left, 0) << "scrolled to the right";
+    ASSERT_GT(view.top, 0) << "scrolled down";
+    const uint32_t fill = 0x123457;
+    const Painted painted = PaintToMemory(canvas, fill);
+    ASSERT_LE(320, painted.width);
+    const auto image = [&](int x, int y) { return RgbAt(original.get(), x / 8, y / 8); };
+    // Inside the view: painted; scrolled out: left alone; nowhere another picture.
+    RECT shown;
+    const RECT client{0, 0, 320, 320}; // the zoomed image; the canvas's own margin is no image
+    ASSERT_TRUE(IntersectRect(&shown, &view, &client));
+    const POINT middle{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+    EXPECT_EQ(image(middle.x, middle.y), painted.At(middle.x, middle.y));
+    EXPECT_EQ(fill, painted.At(0, 0));
+    EXPECT_EQ(fill, painted.At(view.left - 1, view.top - 1));
+    std::string wrong;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (painted.At(x, y) != fill && painted.At(x, y) != image(x, y) && wrong.size() < 200)
+                wrong += std::to_string(x) + "," + std::to_string(y) + " ";
+    EXPECT_EQ("", wrong);
+}
+
 // Module resources load by name; the same resource again only selects; another spelling of the module
 // path reads it again; unknown kinds and missing resources leave the placeholder.
 TEST_F(EditImageControlTest, LoadsModuleResources) {

@@ -262,6 +262,44 @@ TEST_F(FormatListTest, SaveLeavesTheHoverPreviewOut) {
     }
 }
 
+// Every path that commits the planes leaves a footprint shown under the pointer out of the format.
+TEST_F(FormatListTest, CommitsLeaveTheHoverPreviewOut) {
+    struct Path {
+        const char* name;
+        void (*run)(HWND canvas);
+    };
+    const Path paths[] = {
+        {"get image with commit", [](HWND canvas) { SendMessageA(canvas, XIM_GETIMAGE, 1, 0); }},
+        {"select another format", [](HWND canvas) { SendMessageA(canvas, XIM_SELECTFORMAT, 0, 2); }},
+        {"add a format",
+         [](HWND canvas) {
+             FormatPtr added(MakeFormat(16, 16, 4, true));
+             SendMessageA(canvas, XIM_ADDFORMAT, 0, reinterpret_cast<LPARAM>(added.get()));
+         }},
+        {"copy of the image", [](HWND canvas) { delete reinterpret_cast<CImageFormat*>(SendMessageA(canvas, XIM_GETIMAGECOPY32, 0, 0)); }},
+    };
+    for (int bits : {4, 32}) {
+        for (int tool : {TOOL_BRUSH, TOOL_ERASER, TOOL_COLOR_REPLACER}) {
+            for (const Path& path : paths) {
+                const std::string what = std::to_string(bits) + " tool " + std::to_string(tool) + " " + path.name;
+                FormatPtr original(MakeFormat(8, 6, bits, true));
+                CMultiImage image =
+                    MakeImage(IMAGE_KIND_ICON, {DuplicateImageFormat(original.get()), MakeFormat(10, 10, bits, true)});
+                HWND canvas = Canvas(&image);
+                SendMessageA(canvas, XIM_SETTOOL, 0, tool);
+                SetBrushes(canvas, CBrushSpec(RGB(255, 0, 0), BS_SOLID, 0),
+                           CBrushSpec(RGB(0, 0, 0), BS_SOLID, 0));
+                Mouse(canvas, WM_MOUSEMOVE, 2, 2, 0);
+                Data(canvas)->m_planesDirty = 1; // as after an earlier stroke
+                path.run(canvas);
+                ExpectOnly(
+                    original.get(), Edited(canvas)->GetFormat(0), PixelSet(), [](int, int) {}, what);
+                DestroyWindow(canvas);
+            }
+        }
+    }
+}
+
 // List changes, copies and saving free every GDI object and DC they made.
 TEST_F(FormatListTest, ListAndSaveLeaveNoGdiObjects) {
     GdiTracker tracker;

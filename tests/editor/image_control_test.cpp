@@ -87,6 +87,26 @@ TEST_F(ImageControlTest, TransparentPixelsShowTheScreenColour) {
     }
 }
 
+// A new screen brush list re-renders the planes at once: the transparent pixels show the new colour and a
+// commit afterwards writes the same file form at every depth.
+TEST_F(ImageControlTest, NewScreenBrushListReRendersThePlanes) {
+    for (const Depth& depth : kDepths) {
+        if (depth.kind == IMAGE_KIND_BITMAP)
+            continue;
+        FormatPtr original(MakeFormat(8, 6, depth.bits, true));
+        CMultiImage image = MakeImage(depth.kind, {DuplicateImageFormat(original.get())});
+        HWND canvas = Canvas(&image, 1, RGB(0, 128, 128));
+        BrushSpecList list{new CBrushSpec(RGB(200, 0, 200), BS_SOLID, 0)};
+        ASSERT_EQ(1, SendMessageA(canvas, XIM_SETBRUSHLIST, 0, reinterpret_cast<LPARAM>(&list))) << depth.name;
+        delete list[0];
+        EXPECT_EQ(0xC800C8u, PaintToMemory(canvas).At(0, 0)) << depth.name;
+        Data(canvas)->m_planesDirty = 1;
+        ExpectSameDib(original.get(), reinterpret_cast<CImageFormat*>(SendMessageA(canvas, XIM_GETIMAGE, 1, 0)),
+                      depth.name);
+        DestroyWindow(canvas);
+    }
+}
+
 // A 32-bit image is shown flattened over the screen colour; its pixels stay in the format.
 TEST_F(ImageControlTest, ThirtyTwoBitImageIsShownOverTheScreenColour) {
     CImageFormat* format = CreateImageFormat(2, 2, 32, true);
@@ -145,6 +165,47 @@ TEST_F(ImageControlTest, PaintsEveryZoomWithItsGrid) {
         EXPECT_EQ("", wrong) << "zoom " << zoom;
     }
     EXPECT_EQ(10, testwin::ParentRecorder().Count(XIMN_ZOOMCHANGED));
+}
+
+// Sizing modes 0 to 3 in a 20 x 12 window: the 4 x 3 image fills it, spans its width or height, or keeps
+// its size, centred where there is room; every other pixel shows the background alone.
+TEST_F(ImageControlTest, PaintsEverySizingMode) {
+    FormatPtr original(MakeFormat(4, 3, 24, false));
+    struct Case {
+        int mode;
+        RECT image;
+    };
+    const Case cases[] = {{0, {0, 0, 20, 12}}, {1, {0, 4, 20, 7}}, {2, {8, 0, 12, 12}}, {3, {8, 4, 12, 7}}};
+    for (const Case& c : cases) {
+        CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+        HWND canvas = Canvas(&image, 1, RGB(0, 128, 128), 1, c.mode);
+        SetWindowPos(canvas, nullptr, 0, 0, 20, 12, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const Painted painted = PaintToMemory(canvas);
+        ASSERT_EQ(20, painted.width) << c.mode;
+        ASSERT_EQ(12, painted.height) << c.mode;
+        const int w = c.image.right - c.image.left;
+        const int h = c.image.bottom - c.image.top;
+        uint32_t background = 0;
+        bool seen = false;
+        std::string wrong;
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                uint32_t want;
+                if (PtInRect(&c.image, POINT{x, y})) {
+                    want = RgbAt(original.get(), (x - c.image.left) * 4 / w, (y - c.image.top) * 3 / h);
+                } else {
+                    if (!seen)
+                        background = painted.At(x, y);
+                    seen = true;
+                    want = background;
+                }
+                if (painted.At(x, y) != want && wrong.size() < 200)
+                    wrong += std::to_string(x) + "," + std::to_string(y) + " ";
+            }
+        }
+        EXPECT_EQ("", wrong) << "mode " << c.mode;
+        DestroyWindow(canvas);
+    }
 }
 
 // The same picture reaches the screen: read back from the window's own DC.

@@ -1,8 +1,11 @@
 // test-screen: x24
-#include "FormatPixels.h"
+#include "SelectionMoveCheck.h"
 
 #include "../image/GdiTracker.h"
 #include "image/DisplayCopy.h"
+#include "image/Effects.h"
+#include "image/ImageEffect.h"
+#include "image/PixelOps.h"
 
 using namespace canvas;
 
@@ -43,6 +46,22 @@ PixelSet Area(int left, int top, int right, int bottom) {
         for (int x = left; x < right; ++x)
             out.insert({x, y});
     return out;
+}
+
+// The pixel landed from (sx, sy) of the original: the same value and mask bit.
+void ExpectMovedFrom(const CImageFormat* original, const CImageFormat* got, int sx, int sy, int x, int y,
+                     const std::string& at) {
+    if (original->m_bitCount == 32)
+        EXPECT_EQ(GetPixel32(original, sx, sy), GetPixel32(got, x, y)) << at;
+    else
+        EXPECT_EQ(ColorAt(original, sx, sy), ColorAt(got, x, y)) << at;
+    EXPECT_EQ(MaskSet(original, sx, sy), MaskSet(got, x, y)) << at;
+}
+
+// A lifted source pixel: transparent for icons and 32 bits, the background colour (black) for bitmaps.
+void ExpectCleared(const CImageFormat* got, int x, int y, bool icon, const std::string& at) {
+    EXPECT_EQ(0u, got->m_bitCount == 32 ? GetPixel32(got, x, y) : ColorAt(got, x, y)) << at;
+    EXPECT_EQ(icon, MaskSet(got, x, y)) << at;
 }
 
 class SelectionToolTest : public CanvasTest {
@@ -97,26 +116,103 @@ TEST_F(SelectionToolTest, LiftAndMoveOnEveryDepth) {
             original.get(), got, changed,
             [&](int x, int y) {
                 const std::string at = Name(d) + " at " + Where(x, y);
-                if (moved.count({x, y})) {
-                    if (d.bits == 32)
-                        EXPECT_EQ(GetPixel32(original.get(), x - 2, y - 1), GetPixel32(got, x, y)) << at;
-                    else
-                        EXPECT_EQ(ColorAt(original.get(), x - 2, y - 1), ColorAt(got, x, y)) << at;
-                    EXPECT_EQ(MaskSet(original.get(), x - 2, y - 1), MaskSet(got, x, y)) << at;
-                    return;
-                }
-                // The source: transparent for icons and 32 bits, the background colour for bitmaps.
-                if (d.bits == 32)
-                    EXPECT_EQ(0u, GetPixel32(got, x, y)) << at;
+                if (moved.count({x, y}))
+                    ExpectMovedFrom(original.get(), got, x - 2, y - 1, x, y, at);
                 else
-                    EXPECT_EQ(0u, ColorAt(got, x, y)) << at;
-                EXPECT_EQ(icon, MaskSet(got, x, y)) << at;
+                    ExpectCleared(got, x, y, icon, at);
             },
             Name(d));
         ASSERT_EQ(1, SendMessageA(canvas, XIM_UNDO, 0, 0)) << Name(d);
         ExpectOnly(
             original.get(), Committed(canvas), PixelSet(), [](int, int) {}, Name(d) + " after undo");
         DestroyWindow(canvas);
+    }
+}
+
+// A selection dragged partly past the left or top edge and then moved on, erased or changed by an effect:
+// every pixel of the whole image is what the gesture makes of it, with no trace of the earlier places.
+TEST_F(SelectionToolTest, PastTheLeftOrTopEdgeLeavesNoTrace) {
+    struct Path {
+        const char* name;
+        POINT press, edge, on; // press inside (2, 1, 5, 4), drag past the edge, then on
+        RECT end;              // the selection where it ends
+    };
+    const Path paths[] = {
+        {"left", {4, 2}, {0, 2}, {1, 3}, {-1, 2, 2, 5}},
+        {"top", {3, 3}, {3, 0}, {4, 1}, {3, -1, 6, 2}},
+    };
+    enum Then { kMoveOn, kErase, kEffect };
+    for (const Depth& d : kDepths) {
+        for (const Path& path : paths) {
+            for (Then then : {kMoveOn, kErase, kEffect}) {
+                if (then == kEffect && d.bits != 32)
+                    continue; // effects are offered for 32 bits only
+                const bool icon = d.kind == IMAGE_KIND_ICON;
+                const std::string what = Name(d) + " " + path.name + " then " + std::to_string(then);
+                FormatPtr original(MakeFormat(8, 6, d.bits, icon));
+                CMultiImage image = MakeImage(d.kind, {DuplicateImageFormat(original.get())});
+                // The effect composites in transparent mode, where a wrong background shows through.
+                HWND canvas = SelectionCanvas(&image, then == kEffect ? 1 : 2);
+                Drag(canvas, {{2, 1}, {4, 3}});
+                const POINT mid{(path.press.x + path.edge.x) / 2, (path.press.y + path.edge.y) / 2};
+                if (then == kMoveOn) {
+                    Drag(canvas, {path.press, mid, path.edge, path.on});
+                } else {
+                    const RECT first{path.end.left - (path.on.x - path.edge.x), path.end.top - (path.on.y - path.edge.y),
+                                     path.end.right - (path.on.x - path.edge.x),
+                                     path.end.bottom - (path.on.y - path.edge.y)};
+                    Drag(canvas, {path.press, mid, path.edge});
+                    ASSERT_EQ(Text(first), Text(Selection(canvas))) << what;
+                    Drag(canvas, {path.edge, path.on}); // a second drag: the saved background goes back first
+                }
+                ASSERT_EQ(Text(path.end), Text(Selection(canvas))) << what;
+                const RECT source{2, 1, 5, 4};
+                PixelSet moved;
+                for (int y = path.end.top; y < path.end.bottom; ++y)
+                    for (int x = path.end.left; x < path.end.right; ++x)
+                        if (x >= 0 && y >= 0)
+                            moved.insert({x, y});
+                PixelSet changed = Area(2, 1, 5, 4);
+                FormatPtr lifted(CopyClippedRect(original.get(), &source));
+                if (then == kErase) {
+                    ASSERT_EQ(1, SendMessageA(canvas, XIM_ERASESELECTION, 0, 0)) << what;
+                    moved.clear();
+                } else if (then == kEffect) {
+                    CImageEffect e(kEffectGrayscale);
+                    e.m_commit = 1;
+                    ASSERT_EQ(1, SendMessageA(canvas, XIM_APPLYEFFECT, reinterpret_cast<WPARAM>(&e), 0)) << what;
+                    const RECT whole{0, 0, 3, 3};
+                    ASSERT_TRUE(GrayscaleRect(lifted.get(), &whole));
+                }
+                changed.insert(moved.begin(), moved.end());
+                // The expected floating pixels over what lay below them (transparent mode composites).
+                FormatPtr expected(DuplicateImageFormat(original.get()));
+                if (d.bits == 32) {
+                    ClearImageRect(expected.get(), &source);
+                    const RECT end = path.end;
+                    if (then == kEffect) {
+                        ASSERT_TRUE(BlendImageRect(expected.get(), &end, lifted.get(), 0, 0, nullptr)) << what;
+                    }
+                }
+                const CImageFormat* got = Committed(canvas);
+                const int ox = path.end.left - source.left;
+                const int oy = path.end.top - source.top;
+                ExpectOnly(
+                    original.get(), got, changed,
+                    [&](int x, int y) {
+                        const std::string at = what + " at " + Where(x, y);
+                        if (!moved.count({x, y})) {
+                            ExpectCleared(got, x, y, icon, at);
+                        } else if (then == kEffect) { // composited: the value holds the transparency
+                            EXPECT_EQ(GetPixel32(expected.get(), x, y), GetPixel32(got, x, y)) << at;
+                        } else {
+                            ExpectMovedFrom(original.get(), got, x - ox, y - oy, x, y, at);
+                        }
+                    },
+                    what);
+                DestroyWindow(canvas);
+            }
+        }
     }
 }
 
@@ -248,6 +344,17 @@ TEST_F(SelectionToolTest, IconInversePixelsInvertTheImageBelow) {
             EXPECT_NE(ColorAt(original.get(), 6, 3), ColorAt(got, 6, 3)) << what;
         EXPECT_EQ(ColorAt(original.get(), 5, 3), ColorAt(got, 5, 3)) << what;
         EXPECT_FALSE(MaskSet(got, 5, 3)) << what;
+        DestroyWindow(canvas);
+    }
+}
+
+// Moved in transparent mode, a selection with inverse pixels changes no other pixel's kind, at every depth.
+TEST_F(SelectionToolTest, InverseSelectionMoveKeepsEveryPixelsKind) {
+    for (int bits : {1, 4, 8, 24}) {
+        FormatPtr original(MakeFormat(8, 6, bits, true));
+        CMultiImage image = MakeImage(IMAGE_KIND_ICON, {DuplicateImageFormat(original.get())});
+        HWND canvas = Canvas(&image);
+        ExpectInverseMoveKeepsKinds(canvas, original.get(), "icon " + std::to_string(bits));
         DestroyWindow(canvas);
     }
 }

@@ -1,7 +1,7 @@
 // test-screen: x16
 // On a 16-bit screen an icon's inverse pixels are drawn through encoded copies of the planes: moved in
 // transparent mode they still invert what lies below, and the other pixels keep their exact colours.
-#include "FormatPixels.h"
+#include "SelectionMoveCheck.h"
 
 using namespace canvas;
 
@@ -31,6 +31,18 @@ TEST_F(SelectionToolX16Test, InversePixelsOnASixteenBitScreen) {
         EXPECT_FALSE(MaskSet(got, 6, 2)) << what;
         // The lifted source is transparent.
         EXPECT_TRUE(MaskSet(got, 2, 2)) << what;
+        DestroyWindow(canvas);
+    }
+}
+
+// The same move keeps every other pixel's kind on this screen, at every depth below 32 bits. The screen
+// holds fewer colours than 24 bits, so there only the kinds are compared.
+TEST_F(SelectionToolX16Test, InverseSelectionMoveKeepsEveryPixelsKind) {
+    for (int bits : {1, 4, 8, 24}) {
+        FormatPtr original(MakeFormat(8, 6, bits, true));
+        CMultiImage image = MakeImage(IMAGE_KIND_ICON, {DuplicateImageFormat(original.get())});
+        HWND canvas = Canvas(&image, 1, RGB(3, 130, 129));
+        ExpectInverseMoveKeepsKinds(canvas, original.get(), "icon " + std::to_string(bits), bits <= 8);
         DestroyWindow(canvas);
     }
 }

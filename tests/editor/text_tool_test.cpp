@@ -3,6 +3,7 @@
 
 #include "../app/ModalDriver.h"
 #include "../image/GdiTracker.h"
+#include "app/PaletteSettings.h"
 #include "editor/TextTool.h"
 #include "image/Argb.h"
 #include "resources/ResourceIds.h"
@@ -317,6 +318,64 @@ TEST_F(TextToolTest, ClicksAndMoves) {
     ExpectOnly(
         original.get(), got, glyphs, [&](int x, int y) { EXPECT_EQ(0xFF0000u, ColorAt(got, x, y)) << Where(x, y); },
         "undone");
+}
+
+// Leaving the tool or clicking records a step only when something was drawn: typed text, or the box an
+// opaque background paints.
+TEST_F(TextToolTest, NothingDrawnRecordsNoStep) {
+    struct Case {
+        const char* name;
+        int mode;
+        POINT to; // the release point of a press at (5, 4)
+        const char* text;
+        size_t steps;
+    };
+    const Case cases[] = {
+        {"transparent click", 1, {5, 4}, "", 0},     {"transparent box", 1, {20, 12}, "", 0},
+        {"opaque click", 2, {5, 4}, "", 0},          {"opaque box", 2, {20, 12}, "", 1},
+        {"transparent text", 1, {20, 12}, "T", 1},   {"blank text", 1, {20, 12}, "  ", 0},
+    };
+    for (const Case& c : cases) {
+        FormatPtr original(MakeFormat(60, 24, 24, false));
+        CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+        HWND canvas = TextCanvas(&image);
+        SendMessageA(canvas, XIM_SETBKMODE, 0, c.mode);
+        const size_t steps = Data(canvas)->m_undo.size();
+        BoxDrag(canvas, {5, 4}, c.to);
+        if (*c.text)
+            Type(canvas, c.text);
+        SendMessageA(Dialog(canvas), WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(steps + c.steps, Data(canvas)->m_undo.size()) << c.name;
+        DestroyWindow(canvas);
+    }
+}
+
+// A new palette while text is pending draws the text again on the new image; ending the tool keeps it.
+TEST_F(TextToolTest, PaletteChangeKeepsThePendingText) {
+    FormatPtr original(MakeFormat(60, 24, 4, false));
+    CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+    HWND canvas = TextCanvas(&image);
+    BoxDrag(canvas, {5, 4}, {20, 12});
+    Type(canvas, "Hi");
+    const PixelSet glyphs = GlyphPixels(60, 24, Font(canvas), "Hi", Box(canvas));
+    ASSERT_FALSE(glyphs.empty());
+    // The same colours in another order: every pixel keeps its colour.
+    ColorList colors;
+    GetDefaultColors(4, &colors);
+    std::vector<COLORREF> reversed(colors.rbegin(), colors.rend());
+    CPaletteSettings settings;
+    settings.m_applyType = 0;
+    ASSERT_EQ(1, SendMessageA(canvas, XIM_SETPALETTEFROMLIST, reinterpret_cast<WPARAM>(&settings),
+                              reinterpret_cast<LPARAM>(&reversed)));
+    const auto expectText = [&](const char* when) {
+        const CImageFormat* got = Committed(canvas);
+        ExpectOnly(
+            original.get(), got, glyphs,
+            [&](int x, int y) { EXPECT_EQ(0xFF0000u, ColorAt(got, x, y)) << when << " " << Where(x, y); }, when);
+    };
+    expectText("pending");
+    SendMessageA(Dialog(canvas), WM_COMMAND, IDOK, 0);
+    expectText("ended");
 }
 
 // The Font button takes the font dialog's choice into the canvas and the edit and renders again; a

@@ -1,10 +1,12 @@
 #include "image/DcFormats.h"
 #include "image/DibLayout.h"
+#include "image/RasterEngine.h"
 #include "tests/image/Pixels32.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -230,6 +232,65 @@ TEST(DcFormats, ColourDcAloneGivesOpaquePixelsAndLowDepthsNeedAPalette) {
               Read32(f.get()));
     EXPECT_EQ(nullptr, ImageFormatFromDc(dc, nullptr, 8, false, nullptr, 0));
     EXPECT_EQ(nullptr, ImageFormatFromDc(nullptr, nullptr, 32, false, nullptr, 0));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+// A palette of n entries, the first `dark` of them dark reds RGB(i, 0, 0) and the rest white.
+HPALETTE MakePalette(int n, int dark) {
+    std::vector<BYTE> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * n);
+    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = static_cast<WORD>(n);
+    for (int i = 0; i < n; ++i)
+        log->palPalEntry[i] = i < dark ? PALETTEENTRY{static_cast<BYTE>(i), 0, 0, 0} : PALETTEENTRY{255, 255, 255, 0};
+    return CreatePalette(log);
+}
+
+// Every written index fits the depth and the palette: a longer palette than the depth holds is cut to the
+// entries it can index, and a one-entry palette gets no inverse index past its table.
+TEST(FormatFromDc, IndexesFitTheDepthAndThePalette) {
+    struct Case {
+        const char* name;
+        int bits, entries, dark;
+        bool mask;
+        std::vector<int> want;
+    };
+    const COLORREF screenColor = RGB(0, 128, 128);
+    // Pixels: white, black, white, RGB(14, 0, 0); with a mask, pixel 2 is an inverse pixel (masked, white).
+    const Case cases[] = {
+        {"4 bits, 256 entries", 4, 256, 16, false, {15, 0, 15, 14}},
+        {"4 bits, 256 entries, masked", 4, 256, 16, true, {15, 0, 15, 14}},
+        {"1 bit, one entry, masked", 1, 1, 1, true, {0, 0, 0, 0}},
+    };
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 1);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const COLORREF colors[4] = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255), RGB(14, 0, 0)};
+    for (int x = 0; x < 4; ++x)
+        SetPixel(dc, x, 0, colors[x]);
+    HDC maskDc = CreateCompatibleDC(nullptr);
+    HBITMAP maskBitmap = CreateBitmap(4, 1, 1, 1, nullptr);
+    HGDIOBJ oldMask = SelectObject(maskDc, maskBitmap);
+    PatBlt(maskDc, 0, 0, 4, 1, BLACKNESS);
+    PatBlt(maskDc, 2, 0, 1, 1, WHITENESS);
+    for (const Case& c : cases) {
+        HPALETTE palette = MakePalette(c.entries, c.dark);
+        FormatPtr f(ImageFormatFromDc(dc, c.mask ? maskDc : nullptr, c.bits, false, palette, screenColor));
+        DeleteObject(palette);
+        ASSERT_TRUE(f) << c.name;
+        const BYTE* row = GetColorRows(f.get()).Row(0);
+        std::vector<int> got;
+        for (int x = 0; x < 4; ++x)
+            got.push_back(GetPackedPixel(row, x, c.bits));
+        EXPECT_EQ(c.want, got) << c.name;
+    }
+    SelectObject(maskDc, oldMask);
+    DeleteObject(maskBitmap);
+    DeleteDC(maskDc);
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
