@@ -1,5 +1,6 @@
 #include "app/EditorApp.h"
 
+#include "app/ChildFrame.h"
 #include "app/dialogs/CaptureDialogs.h"
 #include "app/MainFrame.h"
 #include "app/SettingsRecords.h"
@@ -183,39 +184,30 @@ void CEditorApp::OnCloseAll() {
 }
 
 void CEditorApp::OnUpdateCloseAll(CCmdUI* ui) {
-    CMainFrame* frame = GetMainFrame();
-    ui->Enable(frame && frame->MDIGetActive() != nullptr);
+    ui->Enable(!m_imageFrames.empty() || !m_searchFrames.empty());
 }
 
-bool CEditorApp::CloseAllFrames() {
-    // Search frames first, last opened first; a closed frame leaves the list during the call.
-    const std::vector<CMDIChildWnd*> searches = m_searchFrames;
-    for (auto it = searches.rbegin(); it != searches.rend(); ++it) {
-        if (std::find(m_searchFrames.begin(), m_searchFrames.end(), *it) == m_searchFrames.end() || !(*it)->m_hWnd)
+namespace {
+
+// Brings each frame of the list that is still open to the top and asks it to close, last registered
+// first; a frame that closes leaves the list during the walk.
+template <typename Frame>
+void CloseListed(const std::vector<Frame*>& list) {
+    const std::vector<Frame*> snapshot = list;
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+        if (std::find(list.begin(), list.end(), *it) == list.end() || !(*it)->m_hWnd)
             continue;
         (*it)->MDIActivate();
         SendMessageA((*it)->m_hWnd, WM_CLOSE, 0, 0);
     }
-    CMainFrame* frame = GetMainFrame();
-    if (!frame || !frame->m_hWndMDIClient)
-        return true;
-    std::vector<HWND> children;
-    for (HWND child = GetWindow(frame->m_hWndMDIClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!GetWindow(child, GW_OWNER))
-            children.push_back(child);
-    }
-    // Then the image frames, last opened first: the bottom of the client window's order.
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (!IsWindow(*it))
-            continue;
-        SendMessageA(frame->m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(*it), 0);
-        SendMessageA(*it, WM_CLOSE, 0, 0);
-    }
-    for (HWND child = GetWindow(frame->m_hWndMDIClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!GetWindow(child, GW_OWNER))
-            return false;
-    }
-    return true;
+}
+
+} // namespace
+
+bool CEditorApp::CloseAllFrames() {
+    CloseListed(m_searchFrames);
+    CloseListed(m_imageFrames);
+    return m_imageFrames.empty();
 }
 
 void CEditorApp::CheckWindowsVersion() {

@@ -398,6 +398,7 @@ bool CViewEditImg::Print() {
     dialog.m_imageType = m_frame->GetImageType();
     dialog.m_pd.nFromPage = dialog.m_pd.nMinPage = 1;
     dialog.m_pd.nToPage = dialog.m_pd.nMaxPage = static_cast<WORD>(count);
+    app->CopyPrinter(dialog.m_pd.hDevNames, dialog.m_pd.hDevMode);
     if (dialog.DoModal() != IDOK)
         return true;
     const HDC printer = dialog.TakePrinterDC();

@@ -206,13 +206,20 @@ INT_PTR RunPageSetupDialog(HWND parent) {
     dialog.m_footer = settings.m_footerFormat;
     dialog.m_psd.Flags |= settings.m_metric ? PSD_INHUNDREDTHSOFMILLIMETERS : PSD_INTHOUSANDTHSOFINCHES;
     dialog.m_psd.rtMargin = settings.m_margins;
+    if (app)
+        app->CopyPrinter(dialog.m_psd.hDevNames, dialog.m_psd.hDevMode);
     const INT_PTR result = dialog.DoModal();
     if (result != IDOK)
         return result;
     settings.m_headerFormat = dialog.m_header;
     settings.m_footerFormat = dialog.m_footer;
     settings.m_margins = dialog.m_psd.rtMargin;
-    if (app)
+    if (app) {
+        // The printer, paper and orientation chosen here are the ones Print starts from.
+        app->SelectPrinter(dialog.m_psd.hDevNames, dialog.m_psd.hDevMode);
+        dialog.m_psd.hDevNames = nullptr;
+        dialog.m_psd.hDevMode = nullptr;
         app->SetPrintPageSettings(settings);
+    }
     return result;
 }

@@ -6,6 +6,7 @@
 #include "editor/ColorPanelBuilder.h"
 #include "editor/EditImageControl.h"
 #include "editor/ImageControl.h"
+#include "framework/FileDlg.h"
 #include "image/MultiImage.h"
 #include "resources/ResourceIds.h"
 
@@ -129,12 +130,12 @@ void CTestToolsDlg::OnOpen() {
     dialog.lpstrFile = path;
     dialog.nMaxFile = sizeof(path);
     dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&dialog))
+    if (!RunFileDialog(true, &dialog))
         return;
     CImageLoadRequest request;
     request.m_path = path;
     request.m_formatNumber = 1;
-    SendMessageA(m_editor, XEIM_LOADFILE, 0, reinterpret_cast<LPARAM>(&request));
+    SendMessageA(m_editor, XEIM_LOADFILE, reinterpret_cast<WPARAM>(&request), 0);
 }
 
 void CTestToolsDlg::OnSaveAs() {
@@ -158,7 +159,7 @@ void CTestToolsDlg::OnSaveAs() {
         dialog.nMaxFile = sizeof(path);
         dialog.lpstrDefExt = entry.extension;
         dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-        if (!GetSaveFileNameA(&dialog))
+        if (!RunFileDialog(false, &dialog))
             return;
         CImageIoResult result;
         SendMessageA(m_editor, XEIM_SAVEAS, reinterpret_cast<WPARAM>(&result), reinterpret_cast<LPARAM>(path));
