@@ -3,7 +3,9 @@
 #include "app/MainFrame.h"
 #include "app/SettingsRecords.h"
 #include "app/dialogs/PrintDialogs.h"
+#include "app/dialogs/TestToolsDlg.h"
 #include "editor/EditImageControl.h"
+#include "editor/ImageControl.h"
 #include "framework/FileDlg.h"
 #include "resources/ResourceIds.h"
 
@@ -306,6 +308,43 @@ TEST_F(ShellFramesTest, PrintStartsFromThePrinterChosenInPageSetup) {
     SetPrintDialogFunction(print);
     EXPECT_EQ((std::vector<std::string>{"(default)", "(default)", "Lum Plotter 2", "Lum Plotter 2", "Lum Plotter 4"}),
               g_printersOffered);
+}
+
+// An editor window that keeps the path of the load request it is sent.
+std::string g_loadRequested;
+
+LRESULT CALLBACK KeepLoadRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == XEIM_LOADFILE) {
+        const auto* request = reinterpret_cast<const CImageLoadRequest*>(wParam);
+        g_loadRequested = request ? request->m_path : "(none in wParam)";
+        return 1;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(ShellFramesTest, TheDeveloperDialogsOpenSendsItsRequestWhereTheEditorReadsIt) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = KeepLoadRequest;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "LumLoadRequestKeeper";
+    RegisterClassA(&windowClass);
+    const HWND editor = CreateWindowA("LumLoadRequestKeeper", "", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(editor);
+    g_loadRequested.clear();
+    g_answer = TestDataPath("image\\files\\icotool-depths.ico");
+    CTestToolsDlg dialog(m_frame->m_hWnd);
+    dialog.m_editor = editor;
+    {
+        ModalDriver driver({[](HWND d) {
+            Press(d, IDC_TOOLS_OPEN);
+            Press(d, IDCANCEL);
+        }});
+        dialog.DoModal();
+        EXPECT_FALSE(driver.ClosedLeftover());
+    }
+    DestroyWindow(editor);
+    EXPECT_EQ(g_answer, g_loadRequested);
 }
 
 } // namespace
