@@ -436,6 +436,9 @@ void CEditorApp::SetFramesFont(HFONT font) {
         return;
     }
     m_framesFont = copy;
+    // Open images take it at once; new ones get it when their editor is made.
+    for (CChildFrame* frame : m_imageFrames)
+        frame->SetViewFont(m_framesFont);
 }
 
 std::string CEditorApp::GetModuleFolder() {

@@ -373,6 +373,17 @@ void CViewEditImg::SetTextFont(const LOGFONTA* font) {
         Send(XEIM_SETFONT, 0, reinterpret_cast<LPARAM>(font));
 }
 
+void CViewEditImg::AdoptEditorFont() {
+    const auto font = reinterpret_cast<HFONT>(Send(XEIM_GETFONT));
+    CEditorApp* app = GetEditorApp();
+    if (font && app)
+        app->SetFramesFont(font);
+}
+
+CImageFormat* CViewEditImg::GetImageCopy32() const {
+    return reinterpret_cast<CImageFormat*>(Send(XEIM_GETIMAGECOPY32));
+}
+
 COLORREF CViewEditImg::GetScreenColor() const { return static_cast<COLORREF>(Send(XEIM_GETSCREENCOLOR)); }
 
 void CViewEditImg::SetRecreateOptions(const CRecreateOptions* options) {

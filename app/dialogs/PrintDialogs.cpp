@@ -43,6 +43,10 @@ PrintDialogFn SetPrintDialogFunction(PrintDialogFn function) {
     return previous;
 }
 
+BOOL RunPrintDialog(LPPRINTDLGA record) {
+    return (g_print ? g_print : PrintDlgA)(record);
+}
+
 CCvPageSetupDlg::CCvPageSetupDlg(DWORD flags, HWND parent) : m_psd() {
     m_psd.lStructSize = sizeof(m_psd);
     m_psd.hwndOwner = parent;
@@ -121,8 +125,7 @@ INT_PTR CCvPrintDlg::DoModal() {
     m_pd.lpPrintTemplateName = MAKEINTRESOURCEA(IDD_PRINT);
     m_pd.lpfnPrintHook = HookProc;
     m_pd.lCustData = reinterpret_cast<LPARAM>(this);
-    const PrintDialogFn run = g_print ? g_print : PrintDlgA;
-    return run(&m_pd) ? IDOK : IDCANCEL;
+    return RunPrintDialog(&m_pd) ? IDOK : IDCANCEL;
 }
 
 void CCvPrintDlg::OnInitDialog(HWND dialog) {

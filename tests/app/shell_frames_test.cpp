@@ -62,22 +62,6 @@ class ShellFramesTest : public MainFrameFixture {
         SendMessageA(frame->GetView().GetEditorWnd(), XEIM_SETMODIFIED, 0, 1);
         return frame;
     }
-    // Runs the action while the message boxes it raises are answered in turn; the texts they showed.
-    static std::vector<std::string> Answering(const std::vector<int>& buttons, const std::function<void()>& action) {
-        std::vector<std::string> texts;
-        std::vector<ModalDriver::Step> steps;
-        for (int button : buttons) {
-            steps.push_back([&texts, button](HWND box) {
-                texts.push_back(TextOf(GetDlgItem(box, 0xFFFF)));
-                Press(box, button);
-            });
-        }
-        ModalDriver driver(steps);
-        action();
-        EXPECT_FALSE(driver.ClosedLeftover());
-        return texts;
-    }
-
     FileDialogFunction m_previousDialog = nullptr;
 };
 
@@ -109,7 +93,7 @@ TEST_F(ShellFramesTest, ASaveThatDoesNotHappenKeepsTheImageOpen) {
             CChildFrame* frame = NewModifiedIcon();
             ASSERT_TRUE(frame);
             g_answer = save.answer;
-            const std::vector<std::string> texts = Answering(save.buttons, [&] { way.close(m_frame, frame); });
+            const std::vector<std::string> texts = AnswerMessageBoxes(save.buttons, [&] { way.close(m_frame, frame); });
             ASSERT_FALSE(texts.empty());
             EXPECT_EQ("Save changes to " + frame->GetFrameTitle() + "?", texts[0]);
             ASSERT_EQ(1u, Frames().size());
@@ -131,7 +115,7 @@ TEST_F(ShellFramesTest, CloseAllKeepsOnlyTheImageNotGivenUpAndGoesLastFirst) {
     CChildFrame* asked = NewModifiedIcon();
     ASSERT_EQ(4u, Frames().size());
     // The last frame asks first: No gives it up; the earlier one's Cancel keeps it.
-    const std::vector<std::string> texts = Answering({IDNO, IDCANCEL}, [&] { m_frame->ExecuteCommand(ID_CLOSE_ALL); });
+    const std::vector<std::string> texts = AnswerMessageBoxes({IDNO, IDCANCEL}, [&] { m_frame->ExecuteCommand(ID_CLOSE_ALL); });
     ASSERT_EQ(2u, texts.size());
     EXPECT_EQ("Save changes to " + asked->GetFrameTitle() + "?", texts[0]);
     ASSERT_EQ(1u, Frames().size());
@@ -143,7 +127,7 @@ TEST_F(ShellFramesTest, EndOfSessionIsAllowedOnceEveryImageIsSavedOrGivenUp) {
     NewModifiedIcon();
     m_app->NewImage(0, true);
     const std::vector<std::string> texts =
-        Answering({IDNO}, [&] { EXPECT_TRUE(SendMessageA(m_frame->m_hWnd, WM_QUERYENDSESSION, 0, 0)); });
+        AnswerMessageBoxes({IDNO}, [&] { EXPECT_TRUE(SendMessageA(m_frame->m_hWnd, WM_QUERYENDSESSION, 0, 0)); });
     EXPECT_EQ(1u, texts.size());
     EXPECT_TRUE(Frames().empty());
 }
@@ -310,41 +294,129 @@ TEST_F(ShellFramesTest, PrintStartsFromThePrinterChosenInPageSetup) {
               g_printersOffered);
 }
 
-// An editor window that keeps the path of the load request it is sent.
-std::string g_loadRequested;
+// An editor window that notes the requests of the developer dialog; a print answers g_printAnswer.
+std::vector<std::string> g_editorRequests;
+LRESULT g_printAnswer = 0;
 
-LRESULT CALLBACK KeepLoadRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == XEIM_LOADFILE) {
+LRESULT CALLBACK NoteEditorRequests(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case XEIM_LOADFILE: {
         const auto* request = reinterpret_cast<const CImageLoadRequest*>(wParam);
-        g_loadRequested = request ? request->m_path : "(none in wParam)";
+        g_editorRequests.push_back(request ? "load " + request->m_path : "load without a request");
         return 1;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    case XEIM_NEWFROMFORMAT: {
+        const auto* format = reinterpret_cast<const CImageFormat*>(lParam);
+        g_editorRequests.push_back("new " + std::to_string(wParam) + " " + std::to_string(format->m_width) + "x" +
+                                   std::to_string(format->m_height) + "x" + std::to_string(format->m_bitCount));
+        return 1;
+    }
+    case XEIM_PRINT:
+        g_editorRequests.push_back(wParam && lParam ? "print" : "print without a context");
+        return g_printAnswer;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
 }
 
-TEST_F(ShellFramesTest, TheDeveloperDialogsOpenSendsItsRequestWhereTheEditorReadsIt) {
+BOOL WINAPI PrintOnAMemoryContext(LPPRINTDLGA record) {
+    record->hDC = CreateCompatibleDC(nullptr);
+    return TRUE;
+}
+
+TEST_F(ShellFramesTest, TheDeveloperDialogDrivesItsEditor) {
     WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = KeepLoadRequest;
+    windowClass.lpfnWndProc = NoteEditorRequests;
     windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "LumLoadRequestKeeper";
+    windowClass.lpszClassName = "LumEditorRequests";
     RegisterClassA(&windowClass);
-    const HWND editor = CreateWindowA("LumLoadRequestKeeper", "", 0, 0, 0, 10, 10, nullptr, nullptr,
+    const HWND editor = CreateWindowA("LumEditorRequests", "", 0, 0, 0, 10, 10, nullptr, nullptr,
                                       GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(editor);
-    g_loadRequested.clear();
+    const PrintDialogFn print = SetPrintDialogFunction(PrintOnAMemoryContext);
+    g_editorRequests.clear();
+    g_printAnswer = 0;
     g_answer = TestDataPath("image\\files\\icotool-depths.ico");
-    CTestToolsDlg dialog(m_frame->m_hWnd);
-    dialog.m_editor = editor;
+    std::string failure;
     {
-        ModalDriver driver({[](HWND d) {
-            Press(d, IDC_TOOLS_OPEN);
-            Press(d, IDCANCEL);
-        }});
+        CTestToolsDlg dialog(m_frame->m_hWnd);
+        dialog.m_editor = editor;
+        ModalDriver driver({[](HWND d) { Press(d, IDC_TOOLS_OPEN); },
+                            [](HWND d) { Press(d, IDC_TOOLS_NEW); },
+                            [](HWND newImage) { Press(newImage, IDOK); },
+                            [](HWND d) {
+                                Press(d, IDC_TOOLS_PRINT);
+                                g_printAnswer = 1;
+                                Press(d, IDC_TOOLS_PRINT);
+                            },
+                            [&failure](HWND box) {
+                                failure = TextOf(GetDlgItem(box, 0xFFFF));
+                                Press(box, IDOK);
+                            },
+                            [](HWND d) { Press(d, IDCANCEL); }});
         dialog.DoModal();
         EXPECT_FALSE(driver.ClosedLeftover());
     }
+    SetPrintDialogFunction(print);
     DestroyWindow(editor);
-    EXPECT_EQ(g_answer, g_loadRequested);
+    ASSERT_EQ(4u, g_editorRequests.size());
+    EXPECT_EQ("load " + g_answer, g_editorRequests[0]);
+    EXPECT_EQ(0u, g_editorRequests[1].find("new ")) << g_editorRequests[1];
+    EXPECT_EQ("print", g_editorRequests[2]);
+    EXPECT_EQ("print", g_editorRequests[3]);
+    EXPECT_EQ("An error occurred while printing the image!", failure);
+}
+
+// The face name and height of the font an image's editor writes with; empty without one.
+LOGFONTA EditorFont(CChildFrame* frame) {
+    LOGFONTA got = {};
+    const auto shown = reinterpret_cast<HFONT>(SendMessageA(frame->GetView().GetEditorWnd(), XEIM_GETFONT, 0, 0));
+    if (!shown || GetObjectA(shown, sizeof(got), &got) != static_cast<int>(sizeof(got)))
+        got = LOGFONTA();
+    return got;
+}
+
+TEST_F(ShellFramesTest, TheEditorsFontReachesEveryOpenImage) {
+    m_app->NewImage(1, true);
+    m_app->NewImage(0, true);
+    ASSERT_EQ(2u, Frames().size());
+    LOGFONTA wanted = {};
+    wanted.lfHeight = -27;
+    lstrcpyA(wanted.lfFaceName, "Lum Serif");
+    const HFONT font = CreateFontIndirectA(&wanted);
+    m_app->SetFramesFont(font);
+    DeleteObject(font);
+    ASSERT_TRUE(m_app->GetFramesFont());
+    EXPECT_STREQ("Lum Serif", m_app->GetFramesFont()->lfFaceName);
+    for (CChildFrame* frame : Frames()) {
+        EXPECT_STREQ("Lum Serif", EditorFont(frame).lfFaceName);
+        EXPECT_EQ(-27, EditorFont(frame).lfHeight);
+    }
+
+    // An editor's own font can become everyone's.
+    LOGFONTA own = {};
+    own.lfHeight = -19;
+    lstrcpyA(own.lfFaceName, "Lum Mono");
+    Frames().front()->GetView().SetTextFont(&own);
+    Frames().front()->GetView().AdoptEditorFont();
+    ASSERT_TRUE(m_app->GetFramesFont());
+    EXPECT_STREQ("Lum Mono", m_app->GetFramesFont()->lfFaceName);
+    EXPECT_STREQ("Lum Mono", EditorFont(Frames().back()).lfFaceName);
+}
+
+TEST_F(ShellFramesTest, TheImageCopyIs32BitsOfTheCurrentSize) {
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-24bit.bmp").c_str()));
+    ASSERT_EQ(1u, Frames().size());
+    CViewEditImg& view = Frames().front()->GetView();
+    const CImageFormat* current = Frames().front()->GetImage();
+    ASSERT_TRUE(current);
+    CImageFormat* copy = view.GetImageCopy32();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(current, copy);
+    EXPECT_EQ(32, copy->m_bitCount);
+    EXPECT_EQ(current->m_width, copy->m_width);
+    EXPECT_EQ(current->m_height, copy->m_height);
+    delete copy;
 }
 
 } // namespace
