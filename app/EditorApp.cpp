@@ -184,7 +184,8 @@ void CEditorApp::OnCloseAll() {
 }
 
 void CEditorApp::OnUpdateCloseAll(CCmdUI* ui) {
-    ui->Enable(!m_imageFrames.empty() || !m_searchFrames.empty());
+    const CMainFrame* frame = GetMainFrame();
+    ui->Enable(!m_imageFrames.empty() || !m_searchFrames.empty() || (frame && frame->MDIGetActive()));
 }
 
 namespace {
@@ -207,6 +208,37 @@ void CloseListed(const std::vector<Frame*>& list) {
 bool CEditorApp::CloseAllFrames() {
     CloseListed(m_searchFrames);
     CloseListed(m_imageFrames);
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || !frame->m_hWndMDIClient)
+        return m_imageFrames.empty();
+    // Any child window of the client that is in neither list goes the same way, last first; a child that
+    // stays keeps the main frame open.
+    const auto listed = [this](HWND window) {
+        for (const CChildFrame* image : m_imageFrames) {
+            if (image->m_hWnd == window)
+                return true;
+        }
+        for (const CMDIChildWnd* search : m_searchFrames) {
+            if (search->m_hWnd == window)
+                return true;
+        }
+        return false;
+    };
+    std::vector<HWND> others;
+    for (HWND child = GetWindow(frame->m_hWndMDIClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!GetWindow(child, GW_OWNER) && !listed(child))
+            others.push_back(child);
+    }
+    for (auto it = others.rbegin(); it != others.rend(); ++it) {
+        if (!IsWindow(*it))
+            continue;
+        SendMessageA(frame->m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(*it), 0);
+        SendMessageA(*it, WM_CLOSE, 0, 0);
+    }
+    for (HWND child = GetWindow(frame->m_hWndMDIClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!GetWindow(child, GW_OWNER))
+            return false;
+    }
     return m_imageFrames.empty();
 }
 
