@@ -21,11 +21,7 @@ bool CEditorApp::OnShellDialogCommand(UINT id, CCmdUI* ui) {
     case ID_OPTIONS:
         return DispatchCommand(this, ui, &CEditorApp::OnOptions);
     case ID_FILE_PAGE_SETUP:
-        if (!ui)
-            RunPageSetupDialog(nullptr);
-        else
-            ui->Enable(true);
-        return true;
+        return DispatchCommand(this, ui, &CEditorApp::OnFilePageSetup);
     default:
         return false;
     }
@@ -50,6 +46,8 @@ void CEditorApp::OnTipOfDay() {
 void CEditorApp::OnUpdateTipOfDay(CCmdUI* ui) { ui->Enable(m_tipsAvailable != 0); }
 
 void CEditorApp::OnOptions() { RunOptionsDialog(0); }
+
+void CEditorApp::OnFilePageSetup() { RunPageSetupDialog(nullptr); }
 
 INT_PTR CEditorApp::RunOptionsDialog(int page) {
     COptionsDlg options(m_mainWindow);

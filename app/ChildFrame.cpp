@@ -197,19 +197,18 @@ void CChildFrame::ShowImageListMenu(POINT at) {
     DestroyMenu(menu);
 }
 
-void CChildFrame::OnFileSave() {
+bool CChildFrame::OnFileSave() {
     if (!m_hasImage)
-        return;
+        return false;
     if (m_view.HasFilePath())
-        m_view.SaveFile(std::string());
-    else
-        OnFileSaveAs();
+        return m_view.SaveFile(std::string());
+    return OnFileSaveAs();
 }
 
-void CChildFrame::OnFileSaveAs() {
+bool CChildFrame::OnFileSaveAs() {
     CEditorApp* app = GetEditorApp();
     if (!m_hasImage || !m_view.m_hWnd || !app)
-        return;
+        return false;
     const char* filter = nullptr;
     const char* extension = nullptr;
     switch (m_view.GetImageType()) {
@@ -226,20 +225,21 @@ void CChildFrame::OnFileSaveAs() {
         extension = "bmp";
         break;
     default:
-        return;
+        return false;
     }
     CFileDialog dialog(false, extension, m_title.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, m_hWnd);
     dialog.SetInitialDir(app->GetInitDirectories().m_imageFolder);
     if (dialog.DoModal() != IDOK)
-        return;
+        return false;
     const std::string path = dialog.GetPathName();
     app->SetImageFolder(path);
     if (!m_view.SaveFile(path))
-        return;
+        return false;
     app->AddToRecentFileList(path.c_str());
     m_path = path;
     SetFrameTitle(dialog.GetFileName());
     UpdateStatusBar(false, false, false, true, false, false);
+    return true;
 }
 
 void CChildFrame::OnFilePrint() {
@@ -528,12 +528,15 @@ void CChildFrame::OnClose() {
                         MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL)
             return;
+        // A save that was cancelled or failed keeps the image: the frame stays open.
         if (answer == IDYES) {
-            // The frame closes whatever the save's outcome, also after a cancelled Save As.
+            bool saved = true;
             if (m_view.HasFilePath())
-                m_view.SaveFile(std::string());
+                saved = m_view.SaveFile(std::string());
             else if (m_view.HasImage())
-                OnFileSaveAs();
+                saved = OnFileSaveAs();
+            if (!saved)
+                return;
         }
     }
     if (CEditorApp* app = GetEditorApp())

@@ -54,8 +54,9 @@ class CChildFrame : public CMDIChildWnd {
     // The title for an image out of a module, else the path.
     std::string GetImageName() const { return m_source ? m_title : m_path; }
     void OnFilePrint();
-    void OnFileSave();
-    void OnFileSaveAs();
+    // True when the image was written; false after a cancelled dialog or a failed save.
+    bool OnFileSave();
+    bool OnFileSaveAs();
 
   protected:
     int OnCreate(CREATESTRUCTA* cs) override;

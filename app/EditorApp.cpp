@@ -1,5 +1,6 @@
 #include "app/EditorApp.h"
 
+#include "app/ChildFrame.h"
 #include "app/dialogs/CaptureDialogs.h"
 #include "app/MainFrame.h"
 #include "app/SettingsRecords.h"
@@ -186,29 +187,52 @@ void CEditorApp::OnCloseAll() {
 }
 
 void CEditorApp::OnUpdateCloseAll(CCmdUI* ui) {
-    CMainFrame* frame = GetMainFrame();
-    ui->Enable(frame && frame->MDIGetActive() != nullptr);
+    const CMainFrame* frame = GetMainFrame();
+    ui->Enable(!m_imageFrames.empty() || !m_searchFrames.empty() || (frame && frame->MDIGetActive()));
 }
 
-bool CEditorApp::CloseAllFrames() {
-    // Search frames first, last opened first; a closed frame leaves the list during the call.
-    const std::vector<CMDIChildWnd*> searches = m_searchFrames;
-    for (auto it = searches.rbegin(); it != searches.rend(); ++it) {
-        if (std::find(m_searchFrames.begin(), m_searchFrames.end(), *it) == m_searchFrames.end() || !(*it)->m_hWnd)
+namespace {
+
+// Brings each frame of the list that is still open to the top and asks it to close, last registered
+// first; a frame that closes leaves the list during the walk.
+template <typename Frame>
+void CloseListed(const std::vector<Frame*>& list) {
+    const std::vector<Frame*> snapshot = list;
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+        if (std::find(list.begin(), list.end(), *it) == list.end() || !(*it)->m_hWnd)
             continue;
         (*it)->MDIActivate();
         SendMessageA((*it)->m_hWnd, WM_CLOSE, 0, 0);
     }
+}
+
+} // namespace
+
+bool CEditorApp::CloseAllFrames() {
+    CloseListed(m_searchFrames);
+    CloseListed(m_imageFrames);
     CMainFrame* frame = GetMainFrame();
     if (!frame || !frame->m_hWndMDIClient)
-        return true;
-    std::vector<HWND> children;
+        return m_imageFrames.empty();
+    // Any child window of the client that is in neither list goes the same way, last first; a child that
+    // stays keeps the main frame open.
+    const auto listed = [this](HWND window) {
+        for (const CChildFrame* image : m_imageFrames) {
+            if (image->m_hWnd == window)
+                return true;
+        }
+        for (const CMDIChildWnd* search : m_searchFrames) {
+            if (search->m_hWnd == window)
+                return true;
+        }
+        return false;
+    };
+    std::vector<HWND> others;
     for (HWND child = GetWindow(frame->m_hWndMDIClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!GetWindow(child, GW_OWNER))
-            children.push_back(child);
+        if (!GetWindow(child, GW_OWNER) && !listed(child))
+            others.push_back(child);
     }
-    // Then the image frames, last opened first: the bottom of the client window's order.
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    for (auto it = others.rbegin(); it != others.rend(); ++it) {
         if (!IsWindow(*it))
             continue;
         SendMessageA(frame->m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(*it), 0);
@@ -218,7 +242,7 @@ bool CEditorApp::CloseAllFrames() {
         if (!GetWindow(child, GW_OWNER))
             return false;
     }
-    return true;
+    return m_imageFrames.empty();
 }
 
 void CEditorApp::CheckWindowsVersion() {
@@ -447,6 +471,9 @@ void CEditorApp::SetFramesFont(HFONT font) {
         return;
     }
     m_framesFont = copy;
+    // Open images take it at once; new ones get it when their editor is made.
+    for (CChildFrame* frame : m_imageFrames)
+        frame->SetViewFont(m_framesFont);
 }
 
 std::string CEditorApp::GetModuleFolder() {

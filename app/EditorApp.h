@@ -211,6 +211,7 @@ private:
     void OnTipOfDay();
     void OnUpdateTipOfDay(CCmdUI* ui);
     void OnOptions();
+    void OnFilePageSetup();
     void OnCloseAll();
     void OnUpdateCloseAll(CCmdUI* ui);
     void NewImageQuick(int kind);

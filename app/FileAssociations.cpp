@@ -8,6 +8,23 @@ const char* const kExtensions[] = {".bmp", ".ico", ".cur"};
 // Earlier settings versions that "/install" takes over, oldest first.
 const char* const kOldVersions[] = {"1.20"};
 
+// The user's own class table, where the program ID names the command that opens a file.
+const char kUserClasses[] = "Software\\Classes\\";
+
+std::string ProgIdPath() {
+    return std::string(kUserClasses) + kProgId;
+}
+
+// The program ID's open command: the program's full path and the file.
+void WriteProgIdKey() {
+    char program[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return;
+    CRegistry::WriteString(HKEY_CURRENT_USER, ProgIdPath() + "\\shell\\open\\command", "",
+                           "\"" + std::string(program, length) + "\" \"%1\"");
+}
+
 std::string ExplorerPath(const std::string& extension) {
     return std::string(kExplorerFileExts) + "\\" + extension;
 }
@@ -58,6 +75,7 @@ void CSettingsStore::SetFileAssociation(const std::string& extension, bool assoc
         const std::string progId = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Progid");
         const std::string application = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Application");
         const std::string classes = ReadOrEmpty(HKEY_CLASSES_ROOT, extension, "");
+        WriteProgIdKey();
         WriteString(HKEY_CURRENT_USER, explorer, "Progid", kProgId);
         WriteString(HKEY_CLASSES_ROOT, extension, "", kProgId);
         const std::string savedProgId = StateToSave(progId, kProgId, saved, "CurrentProgID");
@@ -76,6 +94,12 @@ void CSettingsStore::SetFileAssociation(const std::string& extension, bool assoc
     WriteString(HKEY_CURRENT_USER, saved, "CurrentProgID", "");
     WriteString(HKEY_CURRENT_USER, saved, "CurrentApplication", "");
     WriteString(HKEY_CURRENT_USER, saved, "ClassesProgID", "");
+    // The program ID stays while another extension still opens with it.
+    for (const char* other : kExtensions) {
+        if (IsFileAssociated(other))
+            return;
+    }
+    DeleteKeyTree(HKEY_CURRENT_USER, ProgIdPath());
 }
 
 void CSettingsStore::ReadAssociationFlags(CGeneralSettings& settings) {
@@ -103,11 +127,12 @@ void CSettingsStore::MigrateOldSettings() {
         const std::string old = root.substr(0, slash + 1) + kOldVersions[i];
         if (!KeyExists(HKEY_CURRENT_USER, old))
             continue;
-        // Only the newest earlier version is taken over; older ones are dropped.
+        // Only the newest earlier version is taken over; older ones are dropped. A move that fails keeps
+        // the old settings where they are.
         if (!moved) {
             moved = true;
-            if (MoveKey(HKEY_CURRENT_USER, old, HKEY_CURRENT_USER, root))
-                continue;
+            MoveKey(HKEY_CURRENT_USER, old, HKEY_CURRENT_USER, root);
+            continue;
         }
         DeleteKeyTree(HKEY_CURRENT_USER, old);
     }
@@ -118,6 +143,7 @@ void CSettingsStore::RemoveAllSettings() {
         if (IsFileAssociated(extension))
             SetFileAssociation(extension, false);
     }
+    DeleteKeyTree(HKEY_CURRENT_USER, ProgIdPath());
     if (!DeleteKeyTree(HKEY_CURRENT_USER, GetRootPath()))
         return;
     const std::string company = std::string("Software\\") + kCompanyName;

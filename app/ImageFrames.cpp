@@ -69,7 +69,13 @@ int BitCountOfDepthIndex(int index) {
 bool CEditorApp::OpenDocumentFile(const char* path) {
     if (!path)
         return true;
-    OpenImageFile(path, GetFileNameFromPath(path), GetFileExtension(path, true), -1);
+    // A bare or relative name (the command line) becomes the full path that titles and saves the frame.
+    std::string full = path;
+    char resolved[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameA(path, MAX_PATH, resolved, nullptr);
+    if (length > 0 && length < MAX_PATH)
+        full.assign(resolved, length);
+    OpenImageFile(full, GetFileNameFromPath(full.c_str()), GetFileExtension(full.c_str(), true), -1);
     // Always done, so that recent-file entries are never dropped.
     return true;
 }

@@ -319,14 +319,22 @@ void CMainFrame::OnDropFiles(HDROP drop) {
     DragFinish(drop);
 }
 
-void CMainFrame::OnClose() {
+bool CMainFrame::CloseFramesForExit() {
     // The boxes' layout and the swatches are kept even when a child stays open.
     SaveToolBoxesOnClose();
     CEditorApp* app = GetEditorApp();
+    return !app || app->CloseAllFrames();
+}
+
+void CMainFrame::OnClose() {
     // A child that stays open (its image was not given up) keeps the main frame open too.
-    if (app && !app->CloseAllFrames())
-        return;
-    CMDIFrameWnd::OnClose();
+    if (CloseFramesForExit())
+        CMDIFrameWnd::OnClose();
+}
+
+bool CMainFrame::OnQueryEndSession() {
+    // The session ends only when every image was saved or given up, as when the window closes.
+    return CloseFramesForExit();
 }
 
 void CMainFrame::RepaintStatusPanes() {

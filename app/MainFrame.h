@@ -97,6 +97,7 @@ protected:
     bool PreCreateWindow(CREATESTRUCTA& cs) override;
     int OnCreate(CREATESTRUCTA* cs) override;
     void OnClose() override;
+    bool OnQueryEndSession() override;
     bool OnNotify(NMHDR* header, LRESULT* result) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -118,6 +119,9 @@ private:
     void CreateDrawToolsControl();
     void CreateColorBoxControl();
     void SaveToolBoxesOnClose();
+    // The steps of closing that may be refused: the boxes are saved, then every frame is asked to close;
+    // true when no image frame is left.
+    bool CloseFramesForExit();
     bool OnToolBoxCmdMsg(UINT id, CCmdUI* ui);
     void OnUpdateDrawToolsBox(CCmdUI* ui);
     void OnUpdateColorBox(CCmdUI* ui);

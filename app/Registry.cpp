@@ -228,6 +228,7 @@ bool CRegistry::CopyKey(HKEY sourceRoot, const std::string& sourcePath, HKEY tar
                          &longestValueName, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         return false;
 
+    // Every failure fails the copy: a mover deletes the source only after a complete one.
     if (recursive) {
         std::vector<char> name(longestSubkey + 1u);
         for (DWORD index = 0;; ++index) {
@@ -237,7 +238,7 @@ bool CRegistry::CopyKey(HKEY sourceRoot, const std::string& sourcePath, HKEY tar
             if (rc == ERROR_NO_MORE_ITEMS)
                 break;
             if (rc != ERROR_SUCCESS)
-                continue;
+                return false;
             const std::string child(name.data(), length);
             if (!CopyKey(sourceRoot, NormalisePath(sourcePath) + "\\" + child, targetRoot,
                          NormalisePath(targetPath) + "\\" + child, true))
@@ -254,37 +255,43 @@ bool CRegistry::CopyKey(HKEY sourceRoot, const std::string& sourcePath, HKEY tar
         if (rc == ERROR_NO_MORE_ITEMS)
             break;
         if (rc != ERROR_SUCCESS)
-            continue;
+            return false;
         const std::string valueName(name.data(), length);
+        LONG written = ERROR_SUCCESS;
         if (type == REG_SZ) {
             std::string text;
-            if (ReadOpenString(source.get(), valueName, size, text))
-                RegSetValueExA(target.get(), valueName.c_str(), 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
+            if (!ReadOpenString(source.get(), valueName, size, text))
+                return false;
+            written = RegSetValueExA(target.get(), valueName.c_str(), 0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
         } else if (type == REG_BINARY) {
             std::vector<BYTE> data;
             try {
                 data.resize(size);
             } catch (const std::bad_alloc&) {
-                continue;
+                return false;
             }
             DWORD read = size;
             DWORD readType = REG_NONE;
-            if (RegQueryValueExA(source.get(), valueName.c_str(), nullptr, &readType, data.data(), &read) ==
-                    ERROR_SUCCESS &&
-                readType == REG_BINARY)
-                RegSetValueExA(target.get(), valueName.c_str(), 0, REG_BINARY, data.data(), read);
+            if (RegQueryValueExA(source.get(), valueName.c_str(), nullptr, &readType, data.data(), &read) !=
+                    ERROR_SUCCESS ||
+                readType != REG_BINARY || read > size)
+                return false;
+            written = RegSetValueExA(target.get(), valueName.c_str(), 0, REG_BINARY, data.data(), read);
         } else if (type == REG_DWORD && size == sizeof(DWORD)) {
-            // A REG_DWORD of another size is no number: it is skipped like a value that cannot be read.
+            // A REG_DWORD of another size is no number: it is skipped like a value of another type.
             DWORD value = 0;
             DWORD read = sizeof(value);
             DWORD readType = REG_NONE;
             if (RegQueryValueExA(source.get(), valueName.c_str(), nullptr, &readType,
-                                 reinterpret_cast<BYTE*>(&value), &read) == ERROR_SUCCESS &&
-                readType == REG_DWORD && read == sizeof(value))
-                RegSetValueExA(target.get(), valueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                               sizeof(value));
+                                 reinterpret_cast<BYTE*>(&value), &read) != ERROR_SUCCESS ||
+                readType != REG_DWORD || read != sizeof(value))
+                return false;
+            written = RegSetValueExA(target.get(), valueName.c_str(), 0, REG_DWORD,
+                                     reinterpret_cast<const BYTE*>(&value), sizeof(value));
         }
+        if (written != ERROR_SUCCESS)
+            return false;
     }
     return true;
 }

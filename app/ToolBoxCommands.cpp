@@ -13,6 +13,7 @@
 #include "controls/XPickBrushControl.h"
 #include "editor/ColorPanelBuilder.h"
 #include "editor/DrawToolsBuilder.h"
+#include "framework/FileDlg.h"
 #include "image/DrawSpecs.h"
 #include "resources/ResourceIds.h"
 
@@ -64,10 +65,11 @@ bool RunPaletteDialog(HWND owner, bool save, const std::string& folder, std::str
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file;
     ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    const std::string start = FolderOfRememberedPath(folder);
+    ofn.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
     ofn.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     ofn.lpstrDefExt = save ? "pal" : nullptr;
-    if (!(save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)))
+    if (!RunFileDialog(!save, &ofn))
         return false;
     path = file;
     return true;

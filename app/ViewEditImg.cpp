@@ -373,6 +373,17 @@ void CViewEditImg::SetTextFont(const LOGFONTA* font) {
         Send(XEIM_SETFONT, 0, reinterpret_cast<LPARAM>(font));
 }
 
+void CViewEditImg::AdoptEditorFont() {
+    const auto font = reinterpret_cast<HFONT>(Send(XEIM_GETFONT));
+    CEditorApp* app = GetEditorApp();
+    if (font && app)
+        app->SetFramesFont(font);
+}
+
+CImageFormat* CViewEditImg::GetImageCopy32() const {
+    return reinterpret_cast<CImageFormat*>(Send(XEIM_GETIMAGECOPY32));
+}
+
 COLORREF CViewEditImg::GetScreenColor() const { return static_cast<COLORREF>(Send(XEIM_GETSCREENCOLOR)); }
 
 void CViewEditImg::SetRecreateOptions(const CRecreateOptions* options) {
@@ -398,6 +409,7 @@ bool CViewEditImg::Print() {
     dialog.m_imageType = m_frame->GetImageType();
     dialog.m_pd.nFromPage = dialog.m_pd.nMinPage = 1;
     dialog.m_pd.nToPage = dialog.m_pd.nMaxPage = static_cast<WORD>(count);
+    app->CopyPrinter(dialog.m_pd.hDevNames, dialog.m_pd.hDevMode);
     if (dialog.DoModal() != IDOK)
         return true;
     const HDC printer = dialog.TakePrinterDC();

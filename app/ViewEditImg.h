@@ -84,6 +84,10 @@ class CViewEditImg : public CWnd {
     void ToggleThumbnails();
     bool CanResizeImage() const;
     void SetTextFont(const LOGFONTA* font);
+    // The editor's text font becomes the one every open and new image uses.
+    void AdoptEditorFont();
+    // A new 32-bit copy of the current format, which the caller deletes; null without one.
+    CImageFormat* GetImageCopy32() const;
     COLORREF GetScreenColor() const;
     void SetRecreateOptions(const CRecreateOptions* options);
     bool SelectFormat(int number);

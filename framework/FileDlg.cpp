@@ -2,6 +2,41 @@
 
 #include <cstring>
 
+namespace {
+
+FileDialogFunction g_fileDialogFunction = nullptr;
+
+} // namespace
+
+FileDialogFunction SetFileDialogFunction(FileDialogFunction function) {
+    const FileDialogFunction previous = g_fileDialogFunction;
+    g_fileDialogFunction = function;
+    return previous;
+}
+
+BOOL RunFileDialog(bool open, OPENFILENAMEA* record) {
+    if (!record)
+        return FALSE;
+    if (g_fileDialogFunction)
+        return g_fileDialogFunction(open, record);
+    return open ? GetOpenFileNameA(record) : GetSaveFileNameA(record);
+}
+
+std::string FolderOfRememberedPath(const std::string& path) {
+    if (path.empty())
+        return std::string();
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return path;
+    const size_t slash = path.find_last_of("\\/");
+    if (slash == std::string::npos)
+        return std::string();
+    // A drive's root keeps its backslash.
+    if (slash == 2 && path[1] == ':')
+        return path.substr(0, 3);
+    return path.substr(0, slash);
+}
+
 CFileDialog::CFileDialog(bool open, const char* defaultExtension, const char* fileName, DWORD flags, const char* filter,
                          HWND parent)
     : m_ofn(), m_open(open), m_filter(filter ? filter : ""),
@@ -25,12 +60,12 @@ CFileDialog::CFileDialog(bool open, const char* defaultExtension, const char* fi
 }
 
 void CFileDialog::SetInitialDir(const std::string& folder) {
-    m_initialDir = folder;
+    m_initialDir = FolderOfRememberedPath(folder);
     m_ofn.lpstrInitialDir = m_initialDir.empty() ? nullptr : m_initialDir.c_str();
 }
 
 INT_PTR CFileDialog::DoModal() {
-    const BOOL chosen = m_open ? GetOpenFileNameA(&m_ofn) : GetSaveFileNameA(&m_ofn);
+    const BOOL chosen = RunFileDialog(m_open, &m_ofn);
     return chosen ? IDOK : IDCANCEL;
 }
 

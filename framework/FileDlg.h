@@ -8,6 +8,17 @@
 
 #include <string>
 
+// Runs an open (open true) or save dialog on the record; non-zero when a file was chosen. The system's
+// dialogs unless replaced: tests answer without a window.
+using FileDialogFunction = BOOL (*)(bool open, OPENFILENAMEA* record);
+// Installs a function (null: the system's again) and returns the one it replaces.
+FileDialogFunction SetFileDialogFunction(FileDialogFunction function);
+BOOL RunFileDialog(bool open, OPENFILENAMEA* record);
+
+// The folder to start a file dialog in from a remembered path: the path itself when it is a folder,
+// otherwise the folder of the file it names; empty when there is none.
+std::string FolderOfRememberedPath(const std::string& path);
+
 class CFileDialog {
   public:
     CFileDialog(bool open, const char* defaultExtension, const char* fileName, DWORD flags, const char* filter,
@@ -15,6 +26,7 @@ class CFileDialog {
     CFileDialog(const CFileDialog&) = delete;
     CFileDialog& operator=(const CFileDialog&) = delete;
 
+    // A remembered file path starts the dialog in that file's folder.
     void SetInitialDir(const std::string& folder);
     // IDOK or IDCANCEL.
     INT_PTR DoModal();

@@ -342,6 +342,15 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         OnClose();
         return 0;
+    case WM_QUERYENDSESSION:
+        return OnQueryEndSession() ? TRUE : FALSE;
+    case WM_ENDSESSION: {
+        // The process may be ended without a message loop once this returns: the exit's writes come now.
+        CWinApp* app = GetWinApp();
+        if (wParam && app && app->m_pMainWnd == this)
+            app->FinishRun();
+        return 0;
+    }
     case WM_COMMAND: {
         const UINT code = HIWORD(wParam);
         const HWND control = reinterpret_cast<HWND>(lParam);
@@ -542,7 +551,9 @@ LRESULT CMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return DefWindowProc(message, wParam, lParam);
     }
-    if (message == WM_COMMAND || message == WM_INITMENUPOPUP || message == WM_MENUSELECT)
+    // Commands sent to the child itself (its pop-up menus, its controls) take the child's route; the menu
+    // messages are the main frame's, which shows the menus.
+    if (message == WM_INITMENUPOPUP || message == WM_MENUSELECT)
         return DefWindowProc(message, wParam, lParam);
     return CFrameWnd::WindowProc(message, wParam, lParam);
 }

@@ -65,6 +65,8 @@ protected:
     virtual bool PreCreateWindow(CREATESTRUCTA& cs);
     virtual int OnCreate(CREATESTRUCTA* cs);
     virtual void OnClose();
+    // False refuses the end of the user's session.
+    virtual bool OnQueryEndSession() { return true; }
     virtual bool OnNotify(NMHDR* header, LRESULT* result);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PostNcDestroy() override;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +17,33 @@ HKEY OpenUserKey(const std::string& path, bool create) {
                                              nullptr, &key, nullptr)
                            : RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
     return rc == ERROR_SUCCESS ? key : nullptr;
+}
+
+// A moveable copy of a global block; null for none or when it cannot be made.
+HGLOBAL CopyGlobalBlock(HGLOBAL block) {
+    const SIZE_T size = block ? GlobalSize(block) : 0;
+    if (size == 0)
+        return nullptr;
+    const void* source = GlobalLock(block);
+    if (!source)
+        return nullptr;
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
+    void* target = copy ? GlobalLock(copy) : nullptr;
+    if (target) {
+        memcpy(target, source, size);
+        GlobalUnlock(copy);
+    } else if (copy) {
+        GlobalFree(copy);
+        copy = nullptr;
+    }
+    GlobalUnlock(block);
+    return copy;
+}
+
+// A window of the system's dialog class.
+bool IsDialogWindow(HWND window) {
+    char name[16] = {};
+    return GetClassNameA(window, name, sizeof(name)) > 0 && lstrcmpA(name, "#32770") == 0;
 }
 
 bool SameText(const std::string& a, const std::string& b) {
@@ -141,6 +169,7 @@ CWinApp::CWinApp() {
 }
 
 CWinApp::~CWinApp() {
+    SelectPrinter(nullptr, nullptr);
     delete m_recentFileList;
     if (g_winApp == this)
         g_winApp = nullptr;
@@ -173,8 +202,16 @@ int CWinApp::Run() {
             idleCount = 0;
         }
     }
-    const int code = ExitInstance();
+    const int code = FinishRun();
     return msg.message == WM_QUIT && code == 0 ? static_cast<int>(msg.wParam) : code;
+}
+
+int CWinApp::FinishRun() {
+    if (!m_finished) {
+        m_finished = true;
+        m_exitCode = ExitInstance();
+    }
+    return m_exitCode;
 }
 
 bool CWinApp::OnIdle(LONG count) {
@@ -186,6 +223,19 @@ bool CWinApp::OnIdle(LONG count) {
 }
 
 bool CWinApp::PreTranslateMessage(MSG* msg) {
+    // Keys typed in a modeless dialog are the dialog's: its own windows' handling and its keyboard
+    // interface come before any frame's accelerators.
+    if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && msg->hwnd) {
+        const HWND root = GetAncestor(msg->hwnd, GA_ROOT);
+        if (root && IsDialogWindow(root) && !(m_pMainWnd && m_pMainWnd->m_hWnd == root)) {
+            for (HWND hwnd = msg->hwnd; hwnd; hwnd = hwnd == root ? nullptr : GetParent(hwnd)) {
+                CWnd* wnd = CWnd::FromHandle(hwnd);
+                if (wnd && wnd->PreTranslateMessage(msg))
+                    return true;
+            }
+            return IsDialogMessageA(root, msg) != 0;
+        }
+    }
     // The window of the message first, then its parents up to the main window.
     for (HWND hwnd = msg->hwnd; hwnd; hwnd = GetParent(hwnd)) {
         if (CWnd* wnd = CWnd::FromHandle(hwnd)) {
@@ -353,6 +403,20 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info) const {
     }
 }
 
+void CWinApp::SelectPrinter(HGLOBAL devNames, HGLOBAL devMode) {
+    if (m_hDevNames && m_hDevNames != devNames)
+        GlobalFree(m_hDevNames);
+    if (m_hDevMode && m_hDevMode != devMode)
+        GlobalFree(m_hDevMode);
+    m_hDevNames = devNames;
+    m_hDevMode = devMode;
+}
+
+void CWinApp::CopyPrinter(HGLOBAL& devNames, HGLOBAL& devMode) const {
+    devNames = CopyGlobalBlock(m_hDevNames);
+    devMode = CopyGlobalBlock(m_hDevMode);
+}
+
 CWinApp* GetWinApp() {
     return g_winApp;
 }
@@ -366,7 +430,7 @@ int RunWinApp(CWinApp& app, int cmdShow) {
     if (!app.InitInstance()) {
         if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd)
             app.m_pMainWnd->DestroyWindow();
-        return app.ExitInstance();
+        return app.FinishRun();
     }
     return app.Run();
 }

@@ -70,6 +70,9 @@ public:
     virtual int ExitInstance();
     // Message loop until WM_QUIT, then ExitInstance.
     virtual int Run();
+    // ExitInstance once per run: the end of the user's session may come before the loop ends. The exit
+    // code of that call.
+    int FinishRun();
     // Idle work: command updates of the main window. True asks for more idle calls.
     virtual bool OnIdle(LONG count);
     virtual bool PreTranslateMessage(MSG* msg);
@@ -93,6 +96,14 @@ public:
 
     void ParseCommandLine(CCommandLineInfo& info) const;
 
+    // The printer chosen in Page Setup: device names and device mode blocks, null for the system's default.
+    // Takes both blocks, freeing the ones held before.
+    void SelectPrinter(HGLOBAL devNames, HGLOBAL devMode);
+    // Copies of the held blocks for a dialog record, which then owns them (null where none is held).
+    void CopyPrinter(HGLOBAL& devNames, HGLOBAL& devMode) const;
+    HGLOBAL GetDevNames() const { return m_hDevNames; }
+    HGLOBAL GetDevMode() const { return m_hDevMode; }
+
     std::string m_registryKey; // the company
     std::string m_profileName; // the product, below the company
     std::vector<std::string> m_args; // the program's arguments, without the program itself
@@ -105,6 +116,10 @@ protected:
 
 private:
     CRecentFileList* m_recentFileList = nullptr;
+    HGLOBAL m_hDevNames = nullptr;
+    HGLOBAL m_hDevMode = nullptr;
+    bool m_finished = false;
+    int m_exitCode = 0;
 };
 
 // The application object (the first one made), or null.

@@ -1,5 +1,7 @@
 #include "app/dialogs/DialogSupport.h"
 
+#include "framework/FileDlg.h"
+
 #include <commctrl.h>
 #include <commdlg.h>
 
@@ -183,8 +185,7 @@ void SetImageOpenDialogHook(ImageOpenDialogFn hook) { g_openHook = hook; }
 bool ShowImageOpenDialog(HWND owner, std::string& path, int& filterIndex) {
     if (g_openHook)
         return g_openHook(owner, path, filterIndex);
-    const size_t slash = path.find_last_of("\\/");
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string folder = FolderOfRememberedPath(path);
     char file[MAX_PATH] = {};
     OPENFILENAMEA record = {};
     record.lStructSize = sizeof(record);
@@ -195,7 +196,7 @@ bool ShowImageOpenDialog(HWND owner, std::string& path, int& filterIndex) {
     record.nMaxFile = MAX_PATH;
     record.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     record.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST | OFN_EXPLORER;
-    if (!GetOpenFileNameA(&record))
+    if (!RunFileDialog(true, &record))
         return false;
     path = file;
     filterIndex = static_cast<int>(record.nFilterIndex);

@@ -43,6 +43,10 @@ PrintDialogFn SetPrintDialogFunction(PrintDialogFn function) {
     return previous;
 }
 
+BOOL RunPrintDialog(LPPRINTDLGA record) {
+    return (g_print ? g_print : PrintDlgA)(record);
+}
+
 CCvPageSetupDlg::CCvPageSetupDlg(DWORD flags, HWND parent) : m_psd() {
     m_psd.lStructSize = sizeof(m_psd);
     m_psd.hwndOwner = parent;
@@ -121,8 +125,7 @@ INT_PTR CCvPrintDlg::DoModal() {
     m_pd.lpPrintTemplateName = MAKEINTRESOURCEA(IDD_PRINT);
     m_pd.lpfnPrintHook = HookProc;
     m_pd.lCustData = reinterpret_cast<LPARAM>(this);
-    const PrintDialogFn run = g_print ? g_print : PrintDlgA;
-    return run(&m_pd) ? IDOK : IDCANCEL;
+    return RunPrintDialog(&m_pd) ? IDOK : IDCANCEL;
 }
 
 void CCvPrintDlg::OnInitDialog(HWND dialog) {
@@ -206,13 +209,20 @@ INT_PTR RunPageSetupDialog(HWND parent) {
     dialog.m_footer = settings.m_footerFormat;
     dialog.m_psd.Flags |= settings.m_metric ? PSD_INHUNDREDTHSOFMILLIMETERS : PSD_INTHOUSANDTHSOFINCHES;
     dialog.m_psd.rtMargin = settings.m_margins;
+    if (app)
+        app->CopyPrinter(dialog.m_psd.hDevNames, dialog.m_psd.hDevMode);
     const INT_PTR result = dialog.DoModal();
     if (result != IDOK)
         return result;
     settings.m_headerFormat = dialog.m_header;
     settings.m_footerFormat = dialog.m_footer;
     settings.m_margins = dialog.m_psd.rtMargin;
-    if (app)
+    if (app) {
+        // The printer, paper and orientation chosen here are the ones Print starts from.
+        app->SelectPrinter(dialog.m_psd.hDevNames, dialog.m_psd.hDevMode);
+        dialog.m_psd.hDevNames = nullptr;
+        dialog.m_psd.hDevMode = nullptr;
         app->SetPrintPageSettings(settings);
+    }
     return result;
 }

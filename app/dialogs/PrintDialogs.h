@@ -15,6 +15,8 @@ using PrintDialogFn = BOOL(WINAPI*)(LPPRINTDLGA);
 // Null puts the system's function back; the previous one is returned.
 PageSetupDialogFn SetPageSetupDialogFunction(PageSetupDialogFn function);
 PrintDialogFn SetPrintDialogFunction(PrintDialogFn function);
+// The print dialog function in force on a record of the caller's own.
+BOOL RunPrintDialog(LPPRINTDLGA record);
 
 class CCvPageSetupDlg {
   public:

@@ -1,11 +1,15 @@
 #include "app/dialogs/TestToolsDlg.h"
 
+#include "app/EditorApp.h"
 #include "app/dialogs/DialogSupport.h"
+#include "app/dialogs/NewImageDlg.h"
+#include "app/dialogs/PrintDialogs.h"
 #include "controls/ContainerItem.h"
 #include "controls/XSliderControl.h"
 #include "editor/ColorPanelBuilder.h"
 #include "editor/EditImageControl.h"
 #include "editor/ImageControl.h"
+#include "framework/FileDlg.h"
 #include "image/MultiImage.h"
 #include "resources/ResourceIds.h"
 
@@ -13,6 +17,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <new>
 
 CTestToolsDlg::CTestToolsDlg(HWND parent) : CDialog(IDD_TEST_TOOLS, parent) {}
@@ -106,7 +111,13 @@ bool CTestToolsDlg::OnCommand(UINT id, UINT code, HWND control) {
     case IDC_TOOLS_AND_MASK:
         send(XEIM_NOP);
         break;
-    default: // New, Print, Open Pal, Save Pal: nothing without a builder for the editor
+    case IDC_TOOLS_NEW:
+        OnNew();
+        break;
+    case IDC_TOOLS_PRINT:
+        OnPrint();
+        break;
+    default: // Open Pal, Save Pal
         break;
     }
     return true;
@@ -119,6 +130,48 @@ void CTestToolsDlg::AskToSave() {
         OnSaveAs();
 }
 
+void CTestToolsDlg::OnNew() {
+    AskToSave();
+    // Shared by every bench of the run, as the program's own "Untitled" numbers are.
+    static int s_nextNumber = 1;
+    CNewImageDlg dialog(m_hWnd);
+    dialog.m_name = "Untitled" + std::to_string(s_nextNumber++);
+    if (dialog.DoModal() != IDOK)
+        return;
+    CImageFormat format;
+    if (!dialog.m_formats.empty() && dialog.m_formats.front()) {
+        format.m_width = dialog.m_formats.front()->m_width;
+        format.m_height = dialog.m_formats.front()->m_height;
+        format.m_bitCount = static_cast<WORD>(dialog.m_formats.front()->m_bitCount);
+    } else {
+        format.m_width = dialog.m_width;
+        format.m_height = dialog.m_height;
+        format.m_bitCount = static_cast<WORD>(CImageSourceDlg::BitCountOf(dialog.m_depthIndex));
+    }
+    const int kind = dialog.m_imageType == 1 ? 1 : dialog.m_imageType == 2 ? 2 : 3;
+    SendMessageA(m_editor, XEIM_NEWFROMFORMAT, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(&format));
+}
+
+void CTestToolsDlg::OnPrint() {
+    PRINTDLGA record = {};
+    record.lStructSize = sizeof(record);
+    record.hwndOwner = m_hWnd;
+    record.Flags = PD_RETURNDC | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIESANDCOLLATE | PD_NOPAGENUMS | PD_NOSELECTION;
+    if (const CEditorApp* app = GetEditorApp())
+        app->CopyPrinter(record.hDevNames, record.hDevMode);
+    const BOOL chosen = RunPrintDialog(&record);
+    for (HGLOBAL block : {record.hDevNames, record.hDevMode}) {
+        if (block)
+            GlobalFree(block);
+    }
+    if (!chosen || !record.hDC)
+        return;
+    CPrintRequest request;
+    if (SendMessageA(m_editor, XEIM_PRINT, reinterpret_cast<WPARAM>(record.hDC), reinterpret_cast<LPARAM>(&request)) != 0)
+        ShowDialogMessage(m_hWnd, "An error occurred while printing the image!", MB_OK | MB_ICONERROR);
+    DeleteDC(record.hDC);
+}
+
 void CTestToolsDlg::OnOpen() {
     AskToSave();
     char path[MAX_PATH] = {};
@@ -129,12 +182,12 @@ void CTestToolsDlg::OnOpen() {
     dialog.lpstrFile = path;
     dialog.nMaxFile = sizeof(path);
     dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&dialog))
+    if (!RunFileDialog(true, &dialog))
         return;
     CImageLoadRequest request;
     request.m_path = path;
     request.m_formatNumber = 1;
-    SendMessageA(m_editor, XEIM_LOADFILE, 0, reinterpret_cast<LPARAM>(&request));
+    SendMessageA(m_editor, XEIM_LOADFILE, reinterpret_cast<WPARAM>(&request), 0);
 }
 
 void CTestToolsDlg::OnSaveAs() {
@@ -158,7 +211,7 @@ void CTestToolsDlg::OnSaveAs() {
         dialog.nMaxFile = sizeof(path);
         dialog.lpstrDefExt = entry.extension;
         dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-        if (!GetSaveFileNameA(&dialog))
+        if (!RunFileDialog(false, &dialog))
             return;
         CImageIoResult result;
         SendMessageA(m_editor, XEIM_SAVEAS, reinterpret_cast<WPARAM>(&result), reinterpret_cast<LPARAM>(path));

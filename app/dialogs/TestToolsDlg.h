@@ -18,6 +18,8 @@ class CTestToolsDlg : public CDialog {
   private:
     void OnOpen();
     void OnSaveAs();
+    void OnNew();
+    void OnPrint();
     // Offers to save a modified image first.
     void AskToSave();
 };

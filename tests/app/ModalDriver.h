@@ -105,6 +105,24 @@ inline std::string TextOf(HWND window) {
     return text;
 }
 
+// Runs the action while the message boxes it raises are answered with the buttons in turn: their texts,
+// followed by "(left open)" when a box was left over and had to be closed.
+inline std::vector<std::string> AnswerMessageBoxes(const std::vector<int>& buttons, const std::function<void()>& action) {
+    std::vector<std::string> texts;
+    std::vector<ModalDriver::Step> steps;
+    for (int button : buttons) {
+        steps.push_back([&texts, button](HWND box) {
+            texts.push_back(TextOf(GetDlgItem(box, 0xFFFF)));
+            Press(box, button);
+        });
+    }
+    ModalDriver driver(steps);
+    action();
+    if (driver.ClosedLeftover())
+        texts.push_back("(left open)");
+    return texts;
+}
+
 // The program file beside the tests' folder, opened for its resources (dialogs, strings, bitmaps).
 class ProgramResources {
   public:

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -446,3 +447,41 @@ TEST(ImagePrintTextsTest, FileCodesAndMargins) {
 }
 
 } // namespace
+
+TEST_F(ImageFramesTest, DeletingAFormatAsksFirstAndNoKeepsIt) {
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-depths.ico").c_str()));
+    CChildFrame* frame = Frames().front();
+    const HWND editor = frame->GetView().GetEditorWnd();
+    const LRESULT count = SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0);
+    ASSERT_GT(count, 1);
+    const char kQuestion[] =
+        "Are you sure you want to delete the selected image format?\nNote. This action cannot be undone.";
+    EXPECT_EQ(std::vector<std::string>{kQuestion},
+              AnswerMessageBoxes({IDNO}, [&] { m_frame->ExecuteCommand(ID_DELETE_IMAGE); }));
+    EXPECT_EQ(count, SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0));
+    EXPECT_EQ(std::vector<std::string>{kQuestion},
+              AnswerMessageBoxes({IDYES}, [&] { m_frame->ExecuteCommand(ID_DELETE_IMAGE); }));
+    EXPECT_EQ(count - 1, SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0));
+}
+
+TEST_F(ImageFramesTest, ANewFormatOfAnExistingSizeAndDepthIsRefused) {
+    m_app->NewImage(1, true);
+    ASSERT_EQ(1u, Frames().size());
+    const HWND editor = Frames().front()->GetView().GetEditorWnd();
+    // The dialog's first OK may add its format; the same format again is refused.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2; ++i) {
+        ModalDriver driver({[](HWND dialog) { Press(dialog, IDOK); },
+                            [&texts](HWND box) {
+                                texts.push_back(TextOf(GetDlgItem(box, 0xFFFF)));
+                                Press(box, IDOK);
+                            }});
+        const LRESULT before = SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0);
+        m_frame->ExecuteCommand(ID_NEW_FORMAT_IMAGE);
+        if (i == 1) {
+            EXPECT_EQ(before, SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0));
+        }
+    }
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ("An image with the same format (size and color depth) already exists!", texts.back());
+}

@@ -202,6 +202,38 @@ TEST_F(RegistryTest, FailedMoveRemovesOnlyWhatItCreated) {
     EXPECT_TRUE(CRegistry::KeyExists(HKEY_CURRENT_USER, source));
 }
 
+// A value whose name the ANSI functions cannot spell back cannot be copied: the copy fails and a move
+// keeps its source whole, whatever the value's type.
+TEST_F(RegistryTest, AValueThatCannotBeCopiedFailsTheCopyAndKeepsTheMovesSource) {
+    const wchar_t kName[] = L"Breite \x4E2D";
+    const DWORD number = 5;
+    const struct {
+        DWORD type;
+        const void* data;
+        DWORD size;
+    } values[] = {{REG_SZ, L"text", sizeof(L"text")}, {REG_BINARY, "\1\2", 2}, {REG_DWORD, &number, sizeof(number)}};
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.type);
+        const std::string source = kBase + "\\Old";
+        MakeSourceTree(source);
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, source.c_str(), 0, KEY_SET_VALUE, &key));
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, kName, 0, v.type, static_cast<const BYTE*>(v.data), v.size));
+        RegCloseKey(key);
+
+        EXPECT_FALSE(CRegistry::CopyKey(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER, kBase + "\\Copy", true));
+        EXPECT_FALSE(CRegistry::MoveKey(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER, kBase + "\\New"));
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, source.c_str(), 0, KEY_QUERY_VALUE, &key));
+        DWORD type = REG_NONE;
+        EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, kName, nullptr, &type, nullptr, nullptr));
+        RegCloseKey(key);
+        EXPECT_EQ(v.type, type);
+        EXPECT_EQ(42u, CRegistry::GetDword(HKEY_CURRENT_USER, source, "Sub\\Deeper", "Deep", 0));
+        EXPECT_FALSE(CRegistry::KeyExists(HKEY_CURRENT_USER, kBase + "\\New"));
+        CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kBase);
+    }
+}
+
 TEST_F(RegistryTest, KeyDeletion) {
     PutRaw(kBase + "\\Tree\\Sub", "v", REG_SZ, "x", 2);
     EXPECT_FALSE(CRegistry::DeleteKey(HKEY_CURRENT_USER, kBase + "\\Tree")) << "a key with subkeys stays";

@@ -18,6 +18,16 @@ const std::string kBackup = "Software\\LumadrelTests-Backup\\Quillmere";
 const char* const kExtensions[] = {".bmp", ".ico", ".cur"};
 const std::string kFileExts = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
 
+const std::string kProgIdKey = "Software\\Classes\\LumadrelFile";
+const std::string kProgIdCommand = kProgIdKey + "\\shell\\open\\command";
+
+// The program's full path and the file, as the shell runs it.
+std::string ProgramOpenCommand() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return "\"" + std::string(path) + "\" \"%1\"";
+}
+
 std::string ExplorerKey(const std::string& extension) {
     return kFileExts + "\\" + extension;
 }
@@ -672,7 +682,7 @@ TEST_F(SettingsStoreTest, AssociatingSavesWhatWasThereAndRestoringBringsItBack) 
     EXPECT_EQ("Other.Bmp", SavedState(".bmp", "CurrentProgID").text());
     EXPECT_EQ("", SavedState(".bmp", "CurrentApplication").text());
     EXPECT_EQ("Paint.Picture", SavedState(".bmp", "ClassesProgID").text());
-    EXPECT_FALSE(RawKeyExists("LumadrelFile", HKEY_CLASSES_ROOT)) << "the ProgID gets no key";
+    EXPECT_EQ(ProgramOpenCommand(), GetRaw(kProgIdCommand, "").text()) << "the ProgID opens with the editor";
 
     // Associating again must not save the editor's own values over the earlier ones.
     CSettingsStore::SetFileAssociation(".bmp", true);
@@ -696,6 +706,20 @@ TEST_F(SettingsStoreTest, AssociatingSavesWhatWasThereAndRestoringBringsItBack) 
     EXPECT_TRUE(GetRaw(ExplorerKey(".cur"), "Progid").missing());
     EXPECT_TRUE(GetRaw(ExplorerKey(".cur"), "Application").missing());
     EXPECT_TRUE(GetRaw(".cur", "", HKEY_CLASSES_ROOT).missing());
+}
+
+TEST_F(SettingsStoreTest, TheProgramIdLastsWhileAnExtensionOpensWithIt) {
+    CSettingsStore::SetFileAssociation(".bmp", true);
+    CSettingsStore::SetFileAssociation(".ico", true);
+    EXPECT_EQ(ProgramOpenCommand(), GetRaw(kProgIdCommand, "").text());
+    CSettingsStore::SetFileAssociation(".bmp", false);
+    EXPECT_EQ(ProgramOpenCommand(), GetRaw(kProgIdCommand, "").text());
+    CSettingsStore::SetFileAssociation(".ico", false);
+    EXPECT_FALSE(RawKeyExists(kProgIdKey));
+
+    CSettingsStore::SetFileAssociation(".cur", true);
+    CSettingsStore::RemoveAllSettings();
+    EXPECT_FALSE(RawKeyExists(kProgIdKey));
 }
 
 TEST_F(SettingsStoreTest, RestoringWithoutSavedStateLeavesOtherProgramsAlone) {
@@ -749,6 +773,21 @@ TEST_F(SettingsStoreTest, InstallMovesTheEarlierVersionIntoTheCurrentKey) {
     CGeneralSettings general;
     EXPECT_TRUE(CSettingsStore::LoadGeneral(general));
     EXPECT_EQ(2, general.m_startupImageType);
+}
+
+TEST_F(SettingsStoreTest, InstallKeepsTheEarlierVersionWhenItCannotBeMoved) {
+    const std::string old = "Software\\Quillmere\\Lumadrel\\1.20";
+    PutText(old + "\\Settings\\Search", "Directory", "C:\\old");
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, (old + "\\Settings").c_str(), 0, KEY_SET_VALUE, &key));
+    const DWORD number = 3;
+    // A name the ANSI functions cannot spell back: the copy cannot take it.
+    RegSetValueExW(key, L"Zahl \x4E2D", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof(number));
+    RegCloseKey(key);
+    CSettingsStore::MigrateOldSettings();
+    EXPECT_EQ("C:\\old", GetRaw(old + "\\Settings\\Search", "Directory").text());
+    EXPECT_FALSE(RawKeyExists(kRoot));
+    CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, old);
 }
 
 TEST_F(SettingsStoreTest, UninstallRestoresAssociationsAndDeletesTheKeys) {

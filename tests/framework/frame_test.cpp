@@ -20,6 +20,12 @@ std::vector<std::string> g_calls;
 
 class TestApp : public CWinApp {
 public:
+    int ExitInstance() override {
+        ++m_exits;
+        CWinApp::ExitInstance();
+        return 7;
+    }
+    int m_exits = 0;
     bool OnCmdMsg(UINT id, CCmdUI* ui) override {
         if (id == kShared || id == kFrameOnly || id == kAppOnly) {
             if (!ui)
@@ -193,6 +199,25 @@ TEST_F(FrameTest, ExitClosesTheMainWindowAndEndsTheLoop) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         quit = quit || msg.message == WM_QUIT;
     EXPECT_TRUE(quit);
+}
+
+TEST_F(FrameTest, CommandsSentToAChildFrameTakeTheChildsRoute) {
+    TestChild* child = AddChild();
+    ASSERT_TRUE(child);
+    for (UINT id : {kShared, kAppOnly, kDisabled, kNobody})
+        SendMessageA(child->m_hWnd, WM_COMMAND, id, 0);
+    EXPECT_EQ((std::vector<std::string>{"child", "app 40003"}), g_calls);
+}
+
+TEST_F(FrameTest, TheEndOfTheSessionRunsTheExitOnceAndOnlyWhenItEnds) {
+    EXPECT_TRUE(SendMessageA(m_frame->m_hWnd, WM_QUERYENDSESSION, 0, 0));
+    SendMessageA(m_frame->m_hWnd, WM_ENDSESSION, FALSE, 0);
+    EXPECT_EQ(0, m_app.m_exits);
+    SendMessageA(m_frame->m_hWnd, WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(1, m_app.m_exits);
+    // The loop's own end after it does not write a second time.
+    EXPECT_EQ(7, m_app.FinishRun());
+    EXPECT_EQ(1, m_app.m_exits);
 }
 
 // Profile functions and the recent-file list, below a key of the tests' own.
