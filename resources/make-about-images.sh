@@ -8,12 +8,12 @@ set -euo pipefail
 # The banner is wider than any About box: the picture is stretched to the dialog's width and cut at its right.
 convert -size 420x36 xc:black \
     -fill '#008080' -draw 'rectangle 0,33 419,35' \
-    -fill '#ffff00' -draw 'rectangle 14,8 17,11' -draw 'rectangle 19,8 22,11' -draw 'rectangle 24,8 27,11' \
-    -fill white -draw 'rectangle 14,13 17,16' -draw 'rectangle 24,13 27,16' \
-    -fill '#00c0c0' -draw 'rectangle 14,18 17,21' -draw 'rectangle 19,18 22,21' -draw 'rectangle 24,18 27,21' \
-    -fill '#ffff00' -draw 'polygon 19,13 22,13 22,16 19,16' \
-    -font DejaVu-Sans-Bold -pointsize 19 -fill white -annotate +36+22 'Lumadrel' \
-    -font DejaVu-Sans -pointsize 9 -fill '#c0c0c0' -annotate +38+31 'icons, cursors and bitmaps' \
+    -fill '#ffff00' -draw 'rectangle 14,6 17,9' -draw 'rectangle 19,6 22,9' -draw 'rectangle 24,6 27,9' \
+    -fill white -draw 'rectangle 14,11 17,14' -draw 'rectangle 24,11 27,14' \
+    -fill '#00c0c0' -draw 'rectangle 14,16 17,19' -draw 'rectangle 19,16 22,19' -draw 'rectangle 24,16 27,19' \
+    -fill '#ffff00' -draw 'polygon 19,11 22,11 22,14 19,14' \
+    -font DejaVu-Sans-Bold -pointsize 19 -fill white -annotate +36+19 'Lumadrel' \
+    -font DejaVu-Sans -pointsize 8 -fill '#c0c0c0' -annotate +38+29 'icons, cursors and bitmaps' \
     -type Palette -compress None BMP3:about205.bmp
 
 # The maker's mark: a quill and the name, on the dialog's face.
