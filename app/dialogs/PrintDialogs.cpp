@@ -10,6 +10,7 @@ namespace {
 
 PageSetupDialogFn g_pageSetup = nullptr;
 PrintDialogFn g_print = nullptr;
+DialogErrorFn g_error = nullptr;
 
 const char kPageSetupProperty[] = "LumadrelPageSetup";
 const char kPrintProperty[] = "LumadrelPrint";
@@ -40,6 +41,12 @@ PageSetupDialogFn SetPageSetupDialogFunction(PageSetupDialogFn function) {
 PrintDialogFn SetPrintDialogFunction(PrintDialogFn function) {
     const PrintDialogFn previous = g_print;
     g_print = function;
+    return previous;
+}
+
+DialogErrorFn SetDialogErrorFunction(DialogErrorFn function) {
+    const DialogErrorFn previous = g_error;
+    g_error = function;
     return previous;
 }
 
@@ -122,7 +129,10 @@ INT_PTR CCvPrintDlg::DoModal() {
     m_pd.lpfnPrintHook = HookProc;
     m_pd.lCustData = reinterpret_cast<LPARAM>(this);
     const PrintDialogFn run = g_print ? g_print : PrintDlgA;
-    return run(&m_pd) ? IDOK : IDCANCEL;
+    if (run(&m_pd))
+        return IDOK;
+    m_error = (g_error ? g_error : CommDlgExtendedError)();
+    return IDCANCEL;
 }
 
 void CCvPrintDlg::OnInitDialog(HWND dialog) {
