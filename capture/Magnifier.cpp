@@ -58,7 +58,7 @@ void Neighbours(Corner c, Corner* first, Corner* second) {
 
 void OnMagnifierInitDialog(HWND magnifier) {
     g_capture.magnifier = magnifier;
-    SetWindowPos(magnifier, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(magnifier, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (g_capture.mode == kFixedRegionMode) CentreFixedFrame();
     if (g_capture.mode == kRegionMode) UpdateMagnifierBitmap();
     PlaceMagnifier();
@@ -204,8 +204,9 @@ void PlaceMagnifier() {
 
     SetWindowTextA(magnifier, caption);
     const RECT place = CornerRect(corner, width, height);
-    // The surface starts at the screen's origin: its client coordinates are screen coordinates.
-    SetWindowPos(magnifier, HWND_TOP, place.left, place.top, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // The surface is topmost as well and came up after the magnifier: every placement lifts the magnifier
+    // above it again.
+    SetWindowPos(magnifier, HWND_TOPMOST, place.left, place.top, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void RedrawMagnifier() {

@@ -59,7 +59,6 @@ BOOL CALLBACK FindMagnifierProc(HWND window, LPARAM param) {
 }
 
 HWND Magnifier(HWND surface) {
-    if (const HWND child = FindWindowExA(surface, nullptr, "#32770", nullptr)) return child;
     FindMagnifier f = {surface, nullptr};
     EnumThreadWindows(GetWindowThreadProcessId(surface, nullptr), FindMagnifierProc, reinterpret_cast<LPARAM>(&f));
     return f.found;
@@ -395,9 +394,8 @@ TEST_F(CaptureTest, MagnifierAvoidsTheCursorAndKeepsItsCornerForTheNextCapture) 
     EXPECT_EQ(third.bottom, screen_.bottom);
 }
 
-// Whether `upper` shows over `lower`: inside it, or before it in the order of top-level windows.
+// Whether `upper` comes before `lower` in the order of top-level windows, from the top down.
 bool IsAbove(HWND upper, HWND lower) {
-    if (IsChild(lower, upper)) return true;
     for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
         if (w == upper) return true;
         if (w == lower) return false;
