@@ -4,6 +4,7 @@
 #include "app/EditorApp.h"
 #include "app/SettingsRecords.h"
 #include "app/dialogs/AdjustImageDlg.h"
+#include "app/dialogs/DialogSupport.h"
 #include "app/dialogs/ImageSourceDlg.h"
 #include "app/dialogs/NewFormatDlg.h"
 #include "app/dialogs/PasteOptionsDlg.h"
@@ -29,14 +30,8 @@
 namespace {
 
 const char kViewClass[] = "LumadrelEditView";
+const char kNoPrinterMessage[] = "No printer is installed. Add a printer to print the image.";
 constexpr UINT kEditorId = 100;
-
-std::string TrimRight(const std::string& text) {
-    size_t end = text.size();
-    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' || text[end - 1] == '\n'))
-        --end;
-    return text.substr(0, end);
-}
 
 bool IsCanvas(HWND window) {
     char name[32] = {};
@@ -405,13 +400,17 @@ bool CViewEditImg::Print() {
     const int count = static_cast<int>(Send(XEIM_GETFORMATCOUNT));
     if (count <= 0)
         return false;
-    CCvPrintDlg dialog(false, PD_HIDEPRINTTOFILE, m_hWnd);
+    // The system's own warning is off: a missing printer is told once, below.
+    CCvPrintDlg dialog(false, PD_HIDEPRINTTOFILE | PD_NOWARNING, m_hWnd);
     dialog.m_imageType = m_frame->GetImageType();
     dialog.m_pd.nFromPage = dialog.m_pd.nMinPage = 1;
     dialog.m_pd.nToPage = dialog.m_pd.nMaxPage = static_cast<WORD>(count);
     app->CopyPrinter(dialog.m_pd.hDevNames, dialog.m_pd.hDevMode);
-    if (dialog.DoModal() != IDOK)
+    if (dialog.DoModal() != IDOK) {
+        if (dialog.NoPrinter())
+            ShowDialogMessage(m_hWnd, kNoPrinterMessage, MB_OK | MB_ICONINFORMATION);
         return true;
+    }
     const HDC printer = dialog.TakePrinterDC();
     if (!printer)
         return false;
@@ -715,9 +714,11 @@ LRESULT CViewEditImg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE: {
         const LRESULT result = DefWindowProc(message, wParam, lParam);
-        if (m_editor)
-            SetWindowPos(m_editor, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam),
-                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        if (m_editor) {
+            SetWindowPos(m_editor, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER | SWP_NOACTIVATE);
+            // The editor centres the image and lays out its panes by its size: all of it is drawn anew.
+            RedrawWindow(m_editor, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        }
         return result;
     }
     case WM_NOTIFY: {

@@ -204,8 +204,9 @@ void PlaceMagnifier() {
 
     SetWindowTextA(magnifier, caption);
     const RECT place = CornerRect(corner, width, height);
-    SetWindowPos(magnifier, nullptr, place.left, place.top, width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // The surface is topmost as well and came up after the magnifier: every placement lifts the magnifier
+    // above it again.
+    SetWindowPos(magnifier, HWND_TOPMOST, place.left, place.top, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void RedrawMagnifier() {

@@ -56,6 +56,12 @@ void CHoverTooltip::Show(HWND control) {
     m_info.hinst = instance;
     m_info.lpszText = LPSTR_TEXTCALLBACKA;
     SendMessageA(m_tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&m_info));
+    // A tracking tip stays where it is put, which is the screen's corner unless it is put at the pointer:
+    // below it, as the toolbar's tips appear.
+    POINT at = {};
+    GetCursorPos(&at);
+    at.y += kTooltipBelowPointer;
+    SendMessageA(m_tip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
     SendMessageA(m_tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&m_info));
 }
 

@@ -9,6 +9,8 @@
 
 constexpr UINT_PTR kTooltipDelayTimer = 1;
 constexpr UINT_PTR kTooltipShowTimer = 2;
+// How far below the pointer the tip's top edge goes: clear of the arrow.
+constexpr int kTooltipBelowPointer = 20;
 
 class CHoverTooltip {
 public:

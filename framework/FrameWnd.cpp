@@ -516,6 +516,28 @@ void CMDIFrameWnd::PlaceContents(const RECT& rect) {
         MoveWindow(m_hWndMDIClient, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
 }
 
+namespace {
+
+// The system's place for a new child counts every child ever made, so after all are closed the next ones
+// start far down the cascade and hang off the client: the cascade here counts the children there now.
+RECT NextCascadePlace(HWND client) {
+    RECT area = {};
+    GetClientRect(client, &area);
+    const int spacing = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) - 1;
+    if (spacing <= 0 || area.bottom < 3 * spacing)
+        return {CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
+    int count = 0;
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE)
+            ++count;
+    }
+    const int stagger = area.bottom / (3 * spacing);
+    const int offset = spacing * (count % (stagger + 1));
+    return {offset, offset, area.right - stagger * spacing, area.bottom - stagger * spacing};
+}
+
+} // namespace
+
 bool CMDIChildWnd::Create(const char* title, DWORD style, CMDIFrameWnd* parent, HMENU sharedMenu) {
     if (!parent || !parent->m_hWndMDIClient)
         return false;
@@ -524,8 +546,10 @@ bool CMDIChildWnd::Create(const char* title, DWORD style, CMDIFrameWnd* parent, 
     m_title = title ? title : "";
     const char* cls = RegisterClassOnce(kChildClass, CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), nullptr);
     m_creating = true;
-    const bool made = CWnd::Create(WS_EX_MDICHILD, cls, m_title.c_str(), style | WS_CHILD, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent->m_hWndMDIClient, nullptr);
+    // Left, top, width and height.
+    const RECT place = NextCascadePlace(parent->m_hWndMDIClient);
+    const bool made = CWnd::Create(WS_EX_MDICHILD, cls, m_title.c_str(), style | WS_CHILD, place.left, place.top,
+                                   place.right, place.bottom, parent->m_hWndMDIClient, nullptr);
     m_creating = false;
     return made && m_hWnd;
 }
@@ -547,9 +571,17 @@ LRESULT CMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (menu) {
             SendMessageA(m_mdiFrame->m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu),
                          reinterpret_cast<LPARAM>(FindPopupWith(menu, ID_WINDOW_CASCADE)));
+            // A Window menu taken on late does not list the children made before it.
+            SendMessageA(m_mdiFrame->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);
             DrawMenuBar(m_mdiFrame->m_hWnd);
         }
         return DefWindowProc(message, wParam, lParam);
+    }
+    if (message == WM_SETTEXT && m_mdiFrame) {
+        // The Window menu lists the children by title: a new title shows there at once.
+        const LRESULT result = DefWindowProc(message, wParam, lParam);
+        SendMessageA(m_mdiFrame->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);
+        return result;
     }
     // Commands sent to the child itself (its pop-up menus, its controls) take the child's route; the menu
     // messages are the main frame's, which shows the menus.

@@ -1,9 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the About box (about205.bmp banner, about206.bmp logo) and of the tip of the day
-(tip203.bmp, 64 x 53).
+"""Draws the picture of the tip of the day (tip203.bmp, 64 x 53); make-about-images.sh draws the About box's.
 
-Pure Python, no libraries: run it from this folder and commit its output. The About pictures are 8-bit DIBs
-whose black, light grey and teal entries the program maps to navy, grey and grey when it loads them.
+Pure Python, no libraries: run it from this folder and commit its output.
 """
 import struct
 
@@ -24,22 +22,6 @@ def write_bmp8(path, rows):
         f.write(header + palette + pixels)
 
 
-def banner(width=240, height=36):
-    rows = [[BLACK] * width for _ in range(height)]
-    for x in range(width):  # a teal band at the foot
-        for y in range(height - 6, height):
-            rows[y][x] = TEAL
-    return rows
-
-
-def logo(width=64, height=24):
-    rows = [[LGRAY] * width for _ in range(height)]
-    for y in range(4, 20):
-        for x in range(4 + (y % 4), 60, 8):
-            rows[y][x] = TEAL
-    return rows
-
-
 def bulb(width=64, height=53):
     rows = [[DGRAY] * width for _ in range(height)]
     cx, cy, r = 32, 22, 14
@@ -52,6 +34,4 @@ def bulb(width=64, height=53):
     return rows
 
 
-write_bmp8("about205.bmp", banner())
-write_bmp8("about206.bmp", logo())
 write_bmp8("tip203.bmp", bulb())

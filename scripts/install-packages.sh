@@ -4,7 +4,11 @@ set -euo pipefail
 
 pkgs=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev
       cmake make googletest wine wine32:i386 wine64 xvfb xauth dpkg-dev ca-certificates
-      imagemagick x11-apps)
+      imagemagick x11-apps
+      # Wine draws caption buttons and symbols with these fonts; without them they show as letters.
+      fonts-wine
+      # chmcmd compiles the help file, chmls lets the tests look inside it.
+      fp-utils)
 
 # Where Linux cannot run 32-bit programs, the tests are built for 64-bit Windows too (see test-arch.sh).
 x64_pkgs=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev)

@@ -51,13 +51,27 @@ case "$screen" in
 esac
 
 ready="$prefix/.lumadrel-ready"
+fonts_ready="$prefix/.lumadrel-fonts"
+
+# Wine finds the fonts of Debian's fonts-wine only in the prefix's Fonts folder: without them caption buttons
+# and other symbols show as letters ("0 1 r") and dialogs take look-alike fonts.
+install_fonts() {
+    local from=/usr/share/wine/fonts to="$prefix/drive_c/windows/Fonts"
+    if [ -d "$from" ] && [ -d "$to" ]; then
+        cp -n "$from"/*.ttf "$to"/ 2>/dev/null || true
+    fi
+    touch "$fonts_ready"
+}
 
 init_prefix() {
-    [ -f "$ready" ] && return 0
+    [ -f "$ready" ] && [ -f "$fonts_ready" ] && return 0
     mkdir -p "$(dirname "$prefix")"
     # One creator at a time; the others wait and then find it made.
     exec 8>"$prefix.lock"
     flock 8
+    if [ -f "$ready" ] && [ ! -f "$fonts_ready" ]; then
+        install_fonts
+    fi
     if [ ! -f "$ready" ]; then
         rm -rf "$prefix"
         echo "wine-run.sh: creating the Wine prefix $prefix" >&2
@@ -69,6 +83,7 @@ init_prefix() {
         fi
         # The registry is written when the server ends; the next start reads the driver from it.
         wineserver -w
+        install_fonts
         touch "$ready"
     fi
     exec 8>&-

@@ -84,6 +84,8 @@ void CViewSearchEditImg::ResizeEditor() {
     RECT client = {};
     GetClientRect(m_hWnd, &client);
     MoveWindow(m_editor, 0, 0, client.right, client.bottom, TRUE);
+    // The preview centres the image: all of it moves, not only what the new size uncovers.
+    RedrawWindow(m_editor, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CViewSearchEditImg::NotifySizeChanged() {

@@ -297,8 +297,10 @@ LRESULT CViewSearchRes::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
         return CreateListCtrl() ? 0 : -1;
     case WM_SIZE:
-        if (m_list)
-            MoveWindow(m_list, 0, 0, LOWORD(lParam), HIWORD(lParam), FALSE);
+        if (m_list) {
+            MoveWindow(m_list, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            RedrawWindow(m_list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        }
         return 0;
     case WM_TIMER:
         if (wParam == kPollTimer) {

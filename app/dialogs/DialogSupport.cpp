@@ -85,7 +85,14 @@ bool ReadIntField(HWND dialog, int id, int minimum, int maximum, int& value) {
     return true;
 }
 
-void SetIntField(HWND dialog, int id, int value) { SetDlgItemInt(dialog, id, static_cast<UINT>(value), TRUE); }
+void SetIntField(HWND dialog, int id, int value) {
+    // A field that already shows the value is left alone: rewriting it would put the caret of someone
+    // typing in it back at the start.
+    BOOL shown = FALSE;
+    if (static_cast<int>(GetDlgItemInt(dialog, id, &shown, TRUE)) == value && shown)
+        return;
+    SetDlgItemInt(dialog, id, static_cast<UINT>(value), TRUE);
+}
 
 HFONT CreateBoldCopy(HWND control) {
     HFONT font = control ? reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)) : nullptr;

@@ -10,6 +10,7 @@ namespace {
 
 PageSetupDialogFn g_pageSetup = nullptr;
 PrintDialogFn g_print = nullptr;
+DialogErrorFn g_error = nullptr;
 
 const char kPageSetupProperty[] = "LumadrelPageSetup";
 const char kPrintProperty[] = "LumadrelPrint";
@@ -45,6 +46,12 @@ PrintDialogFn SetPrintDialogFunction(PrintDialogFn function) {
 
 BOOL RunPrintDialog(LPPRINTDLGA record) {
     return (g_print ? g_print : PrintDlgA)(record);
+}
+
+DialogErrorFn SetDialogErrorFunction(DialogErrorFn function) {
+    const DialogErrorFn previous = g_error;
+    g_error = function;
+    return previous;
 }
 
 CCvPageSetupDlg::CCvPageSetupDlg(DWORD flags, HWND parent) : m_psd() {
@@ -125,7 +132,10 @@ INT_PTR CCvPrintDlg::DoModal() {
     m_pd.lpPrintTemplateName = MAKEINTRESOURCEA(IDD_PRINT);
     m_pd.lpfnPrintHook = HookProc;
     m_pd.lCustData = reinterpret_cast<LPARAM>(this);
-    return RunPrintDialog(&m_pd) ? IDOK : IDCANCEL;
+    if (RunPrintDialog(&m_pd))
+        return IDOK;
+    m_error = (g_error ? g_error : CommDlgExtendedError)();
+    return IDCANCEL;
 }
 
 void CCvPrintDlg::OnInitDialog(HWND dialog) {

@@ -5,6 +5,7 @@
 
 #include "image/PrintRequest.h"
 
+#include <cderr.h>
 #include <commdlg.h>
 #include <windows.h>
 
@@ -17,6 +18,9 @@ PageSetupDialogFn SetPageSetupDialogFunction(PageSetupDialogFn function);
 PrintDialogFn SetPrintDialogFunction(PrintDialogFn function);
 // The print dialog function in force on a record of the caller's own.
 BOOL RunPrintDialog(LPPRINTDLGA record);
+// Why the last of these dialogs failed (CommDlgExtendedError unless replaced); null puts it back.
+using DialogErrorFn = DWORD(WINAPI*)();
+DialogErrorFn SetDialogErrorFunction(DialogErrorFn function);
 
 class CCvPageSetupDlg {
   public:
@@ -50,6 +54,8 @@ class CCvPrintDlg {
     bool PrintAll() const { return !PrintRange() && !PrintSelection(); }
     bool PrintRange() const { return (m_pd.Flags & PD_PAGENUMS) != 0; }
     bool PrintSelection() const { return (m_pd.Flags & PD_SELECTION) != 0; }
+    // The dialog could not open because no printer is installed.
+    bool NoPrinter() const { return m_error == PDERR_NODEFAULTPRN || m_error == PDERR_NODEVICES; }
     // The printer device context of an OK; the caller deletes it.
     HDC TakePrinterDC();
 
@@ -59,6 +65,7 @@ class CCvPrintDlg {
     HWND m_fitPage = nullptr;
     HWND m_constrain = nullptr;
     PRINTDLGA m_pd;
+    DWORD m_error = 0; // of a failed run
 
   private:
     static UINT_PTR CALLBACK HookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -21,6 +21,36 @@ inline std::string LumadrelProgramPath() {
     return folder + "\\Lumadrel.exe";
 }
 
+// The part of the window to be drawn anew, in its client coordinates: its own update region and those of
+// the shown windows inside it, which it clips out of its own.
+inline RECT AreaToRepaint(HWND root, HWND window = nullptr) {
+    window = window ? window : root;
+    RECT area = {};
+    GetUpdateRect(window, &area, FALSE);
+    MapWindowPoints(window, root, reinterpret_cast<POINT*>(&area), 2);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child))
+            continue;
+        const RECT inner = AreaToRepaint(root, child);
+        UnionRect(&area, &area, &inner);
+    }
+    return area;
+}
+
+// After a resize, whether all of the window is to be drawn anew; what falls short is told in `missing`.
+inline bool WhollyToRepaint(HWND window, std::string* missing = nullptr) {
+    RECT client = {};
+    GetClientRect(window, &client);
+    const RECT dirty = AreaToRepaint(window);
+    if (EqualRect(&client, &dirty))
+        return true;
+    if (missing)
+        *missing = std::to_string(dirty.left) + "," + std::to_string(dirty.top) + "," + std::to_string(dirty.right) +
+                   "," + std::to_string(dirty.bottom) + " of " + std::to_string(client.right) + "x" +
+                   std::to_string(client.bottom);
+    return false;
+}
+
 class MainFrameFixture : public ::testing::Test {
   protected:
     void SetUp() override {

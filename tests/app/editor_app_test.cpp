@@ -346,7 +346,7 @@ TEST_F(EditorAppTest, AcceleratorTableServesTheFrames) {
     ASSERT_TRUE(table);
     std::vector<ACCEL> entries(CopyAcceleratorTableA(table, nullptr, 0));
     CopyAcceleratorTableA(table, entries.data(), static_cast<int>(entries.size()));
-    EXPECT_EQ(25u, entries.size());
+    EXPECT_EQ(26u, entries.size());
     auto command = [&entries](BYTE modifiers, WORD key) {
         for (const ACCEL& a : entries) {
             if ((a.fVirt & ~FNOINVERT) == (FVIRTKEY | modifiers) && a.key == key)
@@ -363,6 +363,7 @@ TEST_F(EditorAppTest, AcceleratorTableServesTheFrames) {
         {FCONTROL | FALT, 'D', 32843}, {FCONTROL, 'D', 32791}, {FCONTROL, VK_ADD, 32795},
         {FCONTROL | FALT, VK_ADD, 32800}, {FCONTROL | FALT, VK_SUBTRACT, 32799}, {FALT, VK_BACK, 57643},
         {FCONTROL, 'Z', 57643}, {0, VK_F1, 32813}, {FSHIFT, VK_F6, 57681}, {0, VK_INSERT, 32790},
+        {FCONTROL, 'P', 57607},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.command, command(c.modifiers, c.key)) << c.key;

@@ -1,6 +1,7 @@
 #include "app/ChildFrame.h"
 #include "app/EditorApp.h"
 #include "app/MainFrame.h"
+#include "app/dialogs/PrintDialogs.h"
 #include "controls/ToolCodes.h"
 #include "controls/XDrawToolsControl.h"
 #include "editor/EditImageControl.h"
@@ -160,6 +161,126 @@ TEST_F(ImageFramesTest, CommandsFollowTheEditorsState) {
     ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-24bit.bmp").c_str()));
     EXPECT_FALSE(m_frame->QueryCommand(ID_THUMBNAILS));
     EXPECT_FALSE(m_frame->QueryCommand(ID_NEW_FORMAT_IMAGE));
+}
+
+// The titles the Window menu of the frame's menu bar lists.
+std::vector<std::string> WindowMenuTitles(HWND mainWindow) {
+    std::vector<std::string> titles;
+    const HMENU bar = GetMenu(mainWindow);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+        const HMENU popup = GetSubMenu(bar, i);
+        if (!popup || GetMenuState(popup, ID_WINDOW_CASCADE, MF_BYCOMMAND) == static_cast<UINT>(-1))
+            continue;
+        for (int j = 0; j < GetMenuItemCount(popup); ++j) {
+            char text[128] = {};
+            const UINT id = GetMenuItemID(popup, j);
+            if (id != static_cast<UINT>(-1) && id >= kFirstMDIChildId &&
+                GetMenuStringA(popup, j, text, sizeof(text), MF_BYPOSITION))
+                titles.push_back(std::string(text).substr(std::string(text).find(' ') + 1));
+        }
+    }
+    return titles;
+}
+
+TEST_F(ImageFramesTest, WindowMenuListsEveryFrameFromTheFirstAndFollowsANewTitle) {
+    ShowWindow(m_frame->m_hWnd, SW_SHOWNOACTIVATE); // the system lists and paints only what is shown
+    // The image frames' menu, with its Window menu, as the start-up loads it.
+    m_app->m_imageFrameMenu = LoadMenuA(m_resources, MAKEINTRESOURCEA(IDR_IMAGEFRAME));
+    ASSERT_NE(nullptr, m_app->m_imageFrameMenu);
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-depths.ico").c_str()));
+    EXPECT_EQ((std::vector<std::string>{"icotool-depths.ico"}), WindowMenuTitles(m_frame->m_hWnd));
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-24bit.bmp").c_str()));
+    Frames().front()->SetFrameTitle("renamed.ico");
+    EXPECT_EQ((std::vector<std::string>{"renamed.ico", "pillow-24bit.bmp"}), WindowMenuTitles(m_frame->m_hWnd));
+}
+
+RECT PlaceInClient(HWND child) {
+    RECT rect = {};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// New frames step down the cascade from the top-left corner; with every frame closed the cascade starts
+// there again, and no frame reaches past the client window.
+TEST_F(ImageFramesTest, AfterCloseAllNewFramesStartTheCascadeAgain) {
+    ShowWindow(m_frame->m_hWnd, SW_SHOWNOACTIVATE); // the system lists and paints only what is shown
+    std::vector<RECT> first;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 4; ++i) {
+            m_app->NewImage(0, true);
+            ASSERT_EQ(static_cast<size_t>(i + 1), Frames().size());
+            const RECT place = PlaceInClient(Frames().back()->m_hWnd);
+            RECT client = {};
+            GetClientRect(GetParent(Frames().back()->m_hWnd), &client);
+            EXPECT_LE(place.right, client.right) << round << " " << i;
+            EXPECT_LE(place.bottom, client.bottom) << round << " " << i;
+            if (round == 0)
+                first.push_back(place);
+            else
+                EXPECT_TRUE(EqualRect(&first[i], &place)) << i << ": " << place.left << "," << place.top;
+        }
+        for (CChildFrame* frame : std::vector<CChildFrame*>(Frames()))
+            SendMessageA(frame->GetView().GetEditorWnd(), XEIM_SETMODIFIED, 0, 0);
+        EXPECT_TRUE(m_frame->ExecuteCommand(ID_CLOSE_ALL));
+        ASSERT_TRUE(Frames().empty());
+    }
+    EXPECT_EQ(0, first[0].left);
+    EXPECT_GT(first[1].top, first[0].top);
+}
+
+// A resized frame lays out its view anew, as a splitter drag does: the editor inside is to be drawn anew
+// from edge to edge, whether it shrank or grew.
+TEST_F(ImageFramesTest, ResizingTheFrameRedrawsAllOfTheEditor) {
+    ShowWindow(m_frame->m_hWnd, SW_SHOWNOACTIVATE); // the system paints only what is shown
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-depths.ico").c_str()));
+    CChildFrame* frame = Frames().back();
+    const HWND editor = frame->GetView().GetEditorWnd();
+    ASSERT_NE(nullptr, editor);
+    RECT start = {};
+    GetWindowRect(frame->m_hWnd, &start);
+    for (const int delta : {-60, -30}) {
+        UpdateWindow(m_frame->m_hWnd);
+        RECT before = {};
+        GetClientRect(editor, &before);
+        SetWindowPos(frame->m_hWnd, nullptr, 0, 0, start.right - start.left + delta, start.bottom - start.top + delta,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT after = {};
+        GetClientRect(editor, &after);
+        EXPECT_NE(before.right, after.right) << delta;
+        std::string missing;
+        EXPECT_TRUE(WhollyToRepaint(editor, &missing)) << delta << ": " << missing;
+    }
+}
+
+// The print dialog as it fails when it cannot open, and why.
+DWORD g_dialogError = 0;
+BOOL WINAPI FailingPrintDialog(LPPRINTDLGA) { return FALSE; }
+DWORD WINAPI LastDialogError() { return g_dialogError; }
+
+TEST_F(ImageFramesTest, PrintWithoutAPrinterSaysSoAndACancelSaysNothing) {
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-depths.ico").c_str()));
+    const PrintDialogFn print = SetPrintDialogFunction(FailingPrintDialog);
+    const DialogErrorFn error = SetDialogErrorFunction(LastDialogError);
+    const std::string noPrinter = "No printer is installed. Add a printer to print the image.";
+    const struct {
+        DWORD error;
+        std::string message;
+    } cases[] = {{PDERR_NODEFAULTPRN, noPrinter}, {PDERR_NODEVICES, noPrinter}, {0, ""}};
+    for (const auto& c : cases) {
+        g_dialogError = c.error;
+        std::string text;
+        {
+            ModalDriver driver({[&text](HWND box) {
+                text = TextOf(GetDlgItem(box, 0xFFFF));
+                Press(box, IDOK);
+            }});
+            EXPECT_TRUE(m_frame->ExecuteCommand(ID_FILE_PRINT));
+        }
+        EXPECT_EQ(c.message, text) << c.error;
+    }
+    SetPrintDialogFunction(print);
+    SetDialogErrorFunction(error);
 }
 
 TEST_F(ImageFramesTest, ToolChosenInTheBoxReachesEveryOpenImage) {

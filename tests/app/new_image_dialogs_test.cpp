@@ -412,6 +412,44 @@ TEST_F(NewFormatDialogTest, WidthAbove256IsRefusedAndSquareWaitsForAnEdit) {
               Messages());
 }
 
+// Keys typed into a field as the edit control takes them: each at the caret, replacing the selection.
+void TypeInto(HWND dialog, int id, const char* keys) {
+    const HWND field = GetDlgItem(dialog, id);
+    SendMessageA(field, EM_SETSEL, 0, -1);
+    for (const char* key = keys; *key; ++key)
+        SendMessageA(field, WM_CHAR, static_cast<WPARAM>(*key), 1);
+}
+
+TEST_F(NewFormatDialogTest, TypingASideWithSquareTickedKeepsTheCaretInBothDialogs) {
+    struct Case {
+        bool newImage;
+        int field, partner;
+        const char* keys;
+    } const cases[] = {
+        {true, IDC_NEW_WIDTH, IDC_NEW_HEIGHT, "48"},   {true, IDC_NEW_HEIGHT, IDC_NEW_WIDTH, "256"},
+        {false, IDC_NEW_WIDTH, IDC_NEW_HEIGHT, "256"}, {false, IDC_NEW_HEIGHT, IDC_NEW_WIDTH, "48"},
+    };
+    for (const Case& c : cases) {
+        Messages().clear();
+        CNewImageDlg newImage;
+        newImage.m_imageType = 1;
+        CNewFormatDlg newFormat;
+        std::string typed, partner;
+        Run(c.newImage ? static_cast<CDialog&>(newImage) : static_cast<CDialog&>(newFormat),
+            {[&](HWND d) {
+                Choose(d, IDC_NEW_SIZE_CUSTOM);
+                SetCheckAndNotify(d, IDC_NEW_SQUARE, true);
+                TypeInto(d, c.field, c.keys);
+                typed = ItemText(d, c.field);
+                partner = ItemText(d, c.partner);
+                Press(d, IDCANCEL);
+            }});
+        EXPECT_EQ(c.keys, typed) << c.newImage << " " << c.field;
+        EXPECT_EQ(c.keys, partner) << c.newImage << " " << c.field;
+        EXPECT_TRUE(Messages().empty()) << c.newImage << " " << c.field;
+    }
+}
+
 TEST_F(NewFormatDialogTest, ClipboardAttributesPickThePresetAndRememberDecidesWhatIsStored) {
     ASSERT_TRUE(PutImageOnClipboard(48, 48));
     for (bool remember : {false, true}) {

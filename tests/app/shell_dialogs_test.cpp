@@ -77,7 +77,7 @@ class ShellDialogsTest : public ::testing::Test {
 TEST_F(ShellDialogsTest, AboutBoxShowsNameVersionAndPicturesAndItsBannerOpensTheWebPage) {
     std::string product, version;
     LOGFONTA productFont = {}, linkFont = {};
-    bool bannerSpansWindow = false, logoCentred = false, picturesSet = false;
+    bool bannerSpansWindow = false, logoCentred = false, picturesSet = false, bannerCoversStrip = false;
     std::vector<std::string> clicks;
     ModalDriver driver({[&](HWND dialog) {
         product = TextOf(GetDlgItem(dialog, IDC_ABOUT_PRODUCT));
@@ -93,6 +93,11 @@ TEST_F(ShellDialogsTest, AboutBoxShowsNameVersionAndPicturesAndItsBannerOpensThe
         logoCentred = abs((logo.left + logo.right) - (window.left + window.right)) <= 1;
         picturesSet = SendDlgItemMessageA(dialog, IDC_ABOUT_BANNER, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0 &&
                       SendDlgItemMessageA(dialog, IDC_ABOUT_LOGO, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
+        // The picture is drawn at its own size: narrower than the stretched strip, it leaves a bare end.
+        BITMAP picture = {};
+        GetObjectA(reinterpret_cast<HGDIOBJ>(SendDlgItemMessageA(dialog, IDC_ABOUT_BANNER, STM_GETIMAGE, IMAGE_BITMAP, 0)),
+                   sizeof(picture), &picture);
+        bannerCoversStrip = picture.bmWidth >= banner.right - banner.left;
         // A click beside the links does nothing; one on the banner and one on the address open the page.
         const RECT web = ClientRectOf(dialog, GetDlgItem(dialog, IDC_ABOUT_WEB));
         const RECT ok = ClientRectOf(dialog, GetDlgItem(dialog, IDOK));
@@ -110,6 +115,7 @@ TEST_F(ShellDialogsTest, AboutBoxShowsNameVersionAndPicturesAndItsBannerOpensThe
     ASSERT_EQ(1u, driver.StepsRun());
     EXPECT_EQ("Quillmere Lumadrel", product);
     EXPECT_EQ("Version 1.30", version);
+    EXPECT_TRUE(bannerCoversStrip);
     EXPECT_EQ(FW_BOLD, productFont.lfWeight);
     EXPECT_EQ(FW_NORMAL, linkFont.lfWeight);
     EXPECT_TRUE(linkFont.lfUnderline);

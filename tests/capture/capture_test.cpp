@@ -394,6 +394,47 @@ TEST_F(CaptureTest, MagnifierAvoidsTheCursorAndKeepsItsCornerForTheNextCapture) 
     EXPECT_EQ(third.bottom, screen_.bottom);
 }
 
+// Whether `upper` comes before `lower` in the order of top-level windows, from the top down.
+bool IsAbove(HWND upper, HWND lower) {
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == upper) return true;
+        if (w == lower) return false;
+    }
+    return false;
+}
+
+TEST_F(CaptureTest, MagnifierStaysAboveTheCaptureSurface) {
+    struct Case {
+        const char* mode;
+        std::function<HBITMAP()> start;
+    };
+    const Case cases[] = {{"region", [&] { return lib_->captureRegion(0); }},
+                          {"fixed region", [&] { return lib_->captureFixedRegion(32, 32, 0); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        bool above = false, visible = false;
+        HWND atCentre = nullptr, magnifier = nullptr;
+        RunInteractive(c.start, [&](HWND surface) {
+            for (POINT p : {POINT{500, 300}, POINT{40, 40}}) {
+                MoveTo(p.x, p.y);
+                magnifier = Magnifier(surface);
+                if (!magnifier) break;
+                RECT rect = {};
+                GetWindowRect(magnifier, &rect);
+                visible = IsWindowVisible(magnifier) != FALSE;
+                above = IsAbove(magnifier, surface);
+                atCentre = WindowFromPoint(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+                if (!above || !visible) break;
+            }
+            Press(VK_ESCAPE);
+        });
+        ASSERT_NE(magnifier, nullptr);
+        EXPECT_TRUE(visible);
+        EXPECT_TRUE(above);
+        EXPECT_EQ(atCentre, magnifier);
+    }
+}
+
 TEST_F(CaptureTest, FixedRegionMagnifierZoomsUpTo16AndHidesBelow2) {
     struct Case {
         int width, height;

@@ -7,12 +7,14 @@
 #include "tests/image/GdiTracker.h"
 
 #include "controls/ControlItems.h"
+#include "controls/HoverTooltip.h"
 #include "controls/XBrushControl.h"
 
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -243,6 +245,42 @@ TEST_F(SwatchTest, TooltipTextNamesTheKindAndTheValues) {
     const std::string text = TooltipText(window);
     EXPECT_EQ(text.size(), 255u);
     EXPECT_EQ(text.find_first_not_of('x'), std::string::npos);
+}
+
+BOOL CALLBACK FindShownTip(HWND window, LPARAM found) {
+    char name[32] = {};
+    GetClassNameA(window, name, sizeof(name));
+    if (lstrcmpiA(name, TOOLTIPS_CLASSA) == 0 && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The hover tip shows at the pointer, wherever the swatch is on the screen.
+TEST_F(SwatchTest, TooltipAppearsJustBelowThePointer) {
+    for (const POINT inSwatch : {POINT{45, 45}, POINT{150, 120}}) {
+        CXBrushItem item = SwatchItem(RGB(0, 0, 0), {inSwatch.x - 5, inSwatch.y - 5, inSwatch.x + 15, inSwatch.y + 15});
+        item.m_tooltipText = "Fore";
+        const HWND window = Create(&item);
+        ASSERT_NE(window, nullptr);
+        POINT pointer = inSwatch;
+        ClientToScreen(m_parent, &pointer);
+        SetCursorPos(pointer.x, pointer.y);
+        GetCursorPos(&pointer);
+        SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(pointer.x, pointer.y));
+        SendMessageA(window, WM_TIMER, kTooltipDelayTimer, 0);
+        HWND tip = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), FindShownTip, reinterpret_cast<LPARAM>(&tip));
+        ASSERT_NE(tip, nullptr);
+        RECT rect{};
+        GetWindowRect(tip, &rect);
+        EXPECT_GE(rect.top, pointer.y) << rect.left << "," << rect.top;
+        EXPECT_LE(rect.top, pointer.y + 32) << rect.left << "," << rect.top;
+        EXPECT_LE(std::abs(rect.left - pointer.x), 16) << rect.left << "," << rect.top;
+        SendMessageA(window, WM_MOUSELEAVE, 0, 0);
+        DestroyWindow(window);
+    }
 }
 
 // The parent is asked first and may change the swatch or give the control a new description.

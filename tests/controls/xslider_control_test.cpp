@@ -9,6 +9,7 @@
 
 #include "app/EditorApp.h"
 #include "controls/CompositeSupport.h"
+#include "editor/ColorPanelBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,46 @@ TEST_F(SliderTest, PaintingCoversOnlyTheAreaOutsideTheChildren) {
         EXPECT_EQ(GetClipRgn(canvas.Dc(), nullptr), 0);
     }
     EXPECT_EQ(tracker.Leaked(), "");
+}
+
+// The sliders as the colour editor and the adjustment dialog build them, in the font the system gives:
+// every value of the range shows whole, and the box keeps its right edge.
+TEST_F(SliderTest, EditBoxFitsTheWidestValueOfTheRange) {
+    const struct {
+        int low, high;
+        const char* widest;
+    } cases[] = {{0, 255, "255"}, {0, 360, "360"}, {-255, 255, "-255"}, {-100, 100, "-100"}};
+    for (const auto& c : cases) {
+        CSliderLayout layout;
+        layout.m_rangeMin = c.low;
+        layout.m_rangeMax = c.high;
+        CContainerItem item;
+        BuildSliderItem(&item, &layout);
+        item.m_childId = 40;
+        const RECT place = {10, 10, 116, 28};
+        item.SetRect(&place);
+        const HWND slider = Create(&item);
+        ASSERT_NE(slider, nullptr);
+        const HWND edit = GetDlgItem(slider, kSliderEditId);
+        ASSERT_NE(edit, nullptr);
+        SetWindowTextA(edit, c.widest);
+        const HDC dc = GetDC(edit);
+        const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(edit, WM_GETFONT, 0, 0)));
+        SIZE text = {};
+        GetTextExtentPoint32A(dc, c.widest, lstrlenA(c.widest), &text);
+        SelectObject(dc, previous);
+        ReleaseDC(edit, dc);
+        const LRESULT margins = SendMessageA(edit, EM_GETMARGINS, 0, 0);
+        RECT client = {}, outer = {};
+        GetClientRect(edit, &client);
+        GetWindowRect(edit, &outer);
+        MapWindowPoints(nullptr, slider, reinterpret_cast<POINT*>(&outer), 2);
+        EXPECT_LE(text.cx + LOWORD(margins) + HIWORD(margins), client.right) << c.widest;
+        EXPECT_EQ(layout.m_editRect.right, outer.right) << c.widest;
+        EXPECT_GE(outer.left, 0) << c.widest;
+        EXPECT_EQ(c.widest, TextOf(edit));
+        DestroyWindow(slider);
+    }
 }
 
 TEST_F(SliderTest, FontsAndBrushAreFreedWithTheWindow) {

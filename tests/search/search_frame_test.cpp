@@ -147,6 +147,28 @@ TEST_F(SearchFrameTest, SearchCommandListsTheFolderInANewFrameAndShowsTheFirstRe
     EXPECT_EQ(1u, m_app->GetSearchFrames().size());
 }
 
+// A resized frame lays out its panes anew, as a splitter drag does: the list and the preview are to be
+// drawn anew from edge to edge, whether they shrank or grew.
+TEST_F(SearchFrameTest, ResizingTheFrameRedrawsTheListAndThePreview) {
+    ShowWindow(m_frame->m_hWnd, SW_SHOWNOACTIVATE); // the system paints only what is shown
+    CSearchFrame* frame = Search(FixtureFolder());
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(WaitListed(frame));
+    const HWND inside[] = {List(frame), frame->GetEditorView().GetEditorWnd()};
+    RECT start = {};
+    GetWindowRect(frame->m_hWnd, &start);
+    for (const int delta : {-60, -30}) {
+        UpdateWindow(m_frame->m_hWnd);
+        SetWindowPos(frame->m_hWnd, nullptr, 0, 0, start.right - start.left + delta, start.bottom - start.top + delta,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        for (HWND window : inside) {
+            ASSERT_NE(nullptr, window);
+            std::string missing;
+            EXPECT_TRUE(WhollyToRepaint(window, &missing)) << delta << ": " << missing;
+        }
+    }
+}
+
 TEST_F(SearchFrameTest, ChoosingARowShowsItInTheEditorAndTheStatusBar) {
     CSearchFrame* frame = Search(FixtureFolder());
     ASSERT_TRUE(frame);
