@@ -41,6 +41,13 @@ void CChildFrame::SetFrameTitle(const std::string& title) {
         SetWindowTextA(m_hWnd, title.c_str());
 }
 
+bool CChildFrame::PreCreateWindow(CREATESTRUCTA& cs) {
+    if (!CMDIChildWnd::PreCreateWindow(cs))
+        return false;
+    MakePlainFrame(cs);
+    return true;
+}
+
 int CChildFrame::OnCreate(CREATESTRUCTA* cs) {
     if (CMDIChildWnd::OnCreate(cs) == -1)
         return -1;

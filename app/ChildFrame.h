@@ -59,6 +59,7 @@ class CChildFrame : public CMDIChildWnd {
     bool OnFileSaveAs();
 
   protected:
+    bool PreCreateWindow(CREATESTRUCTA& cs) override;
     int OnCreate(CREATESTRUCTA* cs) override;
     void OnClose() override;
     bool OnNotify(NMHDR* header, LRESULT* result) override;

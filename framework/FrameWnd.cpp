@@ -9,6 +9,7 @@ namespace {
 
 const char kFrameClass[] = "LumadrelFrame";
 const char kChildClass[] = "LumadrelChildFrame";
+const char kPlainChildClass[] = "LumadrelPlainChildFrame";
 
 // A text for a tooltip request, ANSI or wide.
 void FillTip(NMHDR* header, const std::string& text) {
@@ -544,14 +545,31 @@ bool CMDIChildWnd::Create(const char* title, DWORD style, CMDIFrameWnd* parent, 
     m_mdiFrame = parent;
     m_hMenuShared = sharedMenu;
     m_title = title ? title : "";
-    const char* cls = RegisterClassOnce(kChildClass, CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), nullptr);
-    m_creating = true;
     // Left, top, width and height.
     const RECT place = NextCascadePlace(parent->m_hWndMDIClient);
-    const bool made = CWnd::Create(WS_EX_MDICHILD, cls, m_title.c_str(), style | WS_CHILD, place.left, place.top,
-                                   place.right, place.bottom, parent->m_hWndMDIClient, nullptr);
+    CREATESTRUCTA cs = {};
+    cs.dwExStyle = WS_EX_MDICHILD | WS_EX_CLIENTEDGE;
+    cs.lpszClass =
+        RegisterClassOnce(kChildClass, CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), nullptr);
+    cs.lpszName = m_title.c_str();
+    cs.style = style | WS_CHILD;
+    cs.x = place.left;
+    cs.y = place.top;
+    cs.cx = place.right;
+    cs.cy = place.bottom;
+    cs.hwndParent = parent->m_hWndMDIClient;
+    if (!PreCreateWindow(cs))
+        return false;
+    m_creating = true;
+    const bool made = CWnd::Create(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
+                                   cs.hwndParent, nullptr);
     m_creating = false;
     return made && m_hWnd;
+}
+
+void CMDIChildWnd::MakePlainFrame(CREATESTRUCTA& cs) {
+    cs.dwExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
+    cs.lpszClass = RegisterPlainClassOnce(kPlainChildClass);
 }
 
 void CMDIChildWnd::MDIActivate() {

@@ -120,6 +120,9 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // For a frame whose bars and views cover it whole: no client edge, and a class with no style, cursor,
+    // background or icon.
+    static void MakePlainFrame(CREATESTRUCTA& cs);
 
 private:
     CMDIFrameWnd* m_mdiFrame = nullptr;

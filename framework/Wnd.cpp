@@ -41,19 +41,32 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
     return hwnd ? static_cast<CWnd*>(GetPropA(hwnd, kObjectProperty)) : nullptr;
 }
 
-const char* CWnd::RegisterClassOnce(const char* name, UINT style, HBRUSH background, HICON icon) {
+namespace {
+
+const char* RegisterTrampolineClass(const char* name, UINT style, HBRUSH background, HICON icon, HCURSOR cursor,
+                                    WNDPROC procedure) {
     WNDCLASSEXA wc = {};
     wc.cbSize = sizeof(wc);
     if (GetClassInfoExA(GetModuleHandleA(nullptr), name, &wc))
         return name;
     wc.style = style;
-    wc.lpfnWndProc = Trampoline;
+    wc.lpfnWndProc = procedure;
     wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hCursor = cursor;
     wc.hbrBackground = background;
     wc.hIcon = icon;
     wc.lpszClassName = name;
     return RegisterClassExA(&wc) ? name : nullptr;
+}
+
+} // namespace
+
+const char* CWnd::RegisterClassOnce(const char* name, UINT style, HBRUSH background, HICON icon) {
+    return RegisterTrampolineClass(name, style, background, icon, LoadCursor(nullptr, IDC_ARROW), Trampoline);
+}
+
+const char* CWnd::RegisterPlainClassOnce(const char* name) {
+    return RegisterTrampolineClass(name, 0, nullptr, nullptr, nullptr, Trampoline);
 }
 
 bool CWnd::Create(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int cx,

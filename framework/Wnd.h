@@ -37,6 +37,8 @@ public:
     static CWnd* FromHandle(HWND hwnd);
     // Registers (once) a window class whose procedure is the trampoline and returns its name.
     static const char* RegisterClassOnce(const char* name, UINT style, HBRUSH background, HICON icon);
+    // The same with no class style, cursor, background or icon: the window's children cover it whole.
+    static const char* RegisterPlainClassOnce(const char* name);
 
     bool Create(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int cx,
                 int cy, HWND parent, HMENU menuOrId);

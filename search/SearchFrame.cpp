@@ -41,6 +41,13 @@ CSearchFrame::~CSearchFrame() {
         DestroyIcon(m_frameIcon);
 }
 
+bool CSearchFrame::PreCreateWindow(CREATESTRUCTA& cs) {
+    if (!CMDIChildWnd::PreCreateWindow(cs))
+        return false;
+    MakePlainFrame(cs);
+    return true;
+}
+
 int CSearchFrame::OnCreate(CREATESTRUCTA* cs) {
     if (CMDIChildWnd::OnCreate(cs) == -1)
         return -1;

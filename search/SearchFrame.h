@@ -56,6 +56,7 @@ class CSearchFrame : public CMDIChildWnd, public CSearchResultsFrame {
     bool OnCmdMsg(UINT id, CCmdUI* ui) override;
 
   protected:
+    bool PreCreateWindow(CREATESTRUCTA& cs) override;
     int OnCreate(CREATESTRUCTA* cs) override;
     bool OnNotify(NMHDR* header, LRESULT* result) override;
     void OnClose() override;

@@ -147,6 +147,23 @@ TEST_F(SearchFrameTest, SearchCommandListsTheFolderInANewFrameAndShowsTheFirstRe
     EXPECT_EQ(1u, m_app->GetSearchFrames().size());
 }
 
+// Both kinds of child frame are covered whole by their bars and views: no client edge, and a class with no
+// style, cursor, background or icon of its own.
+TEST_F(SearchFrameTest, ChildFramesAreCreatedPlain) {
+    CSearchFrame* search = Search(FixtureFolder());
+    ASSERT_NE(nullptr, search);
+    CChildFrame* image = m_app->CreateImageFrame("plain.ico", 1);
+    ASSERT_NE(nullptr, image);
+    for (HWND frame : {search->m_hWnd, image->m_hWnd}) {
+        EXPECT_EQ(0, GetWindowLongA(frame, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+        EXPECT_EQ(0u, GetClassLongA(frame, GCL_STYLE));
+        EXPECT_EQ(0u, GetClassLongPtrA(frame, GCLP_HCURSOR));
+        EXPECT_EQ(0u, GetClassLongPtrA(frame, GCLP_HBRBACKGROUND));
+        EXPECT_EQ(0u, GetClassLongPtrA(frame, GCLP_HICON));
+    }
+    ASSERT_TRUE(WaitListed(search));
+}
+
 // A resized frame lays out its panes anew, as a splitter drag does: the list and the preview are to be
 // drawn anew from edge to edge, whether they shrank or grew.
 TEST_F(SearchFrameTest, ResizingTheFrameRedrawsTheListAndThePreview) {
