@@ -609,7 +609,7 @@ void CViewEditImg::AnswerPasteQuestion(BYTE fits) {
         dialog.m_clipboardHeight = static_cast<unsigned>(floating->m_height);
     }
     int answer = 0;
-    if (dialog.DoModal() == IDOK) {
+    if (AskPasteOptions(dialog)) {
         answer = dialog.GetPasteMode();
         SetRecreateOptions(&dialog.m_settings.m_options);
     }

@@ -12,6 +12,10 @@ namespace {
 // Radio order of the template: index 0, 1, 2.
 const int kScalingIds[] = {IDC_PASTE_UNSCALED, IDC_PASTE_RESIZE_CURRENT, IDC_PASTE_SCALE};
 
+bool ShowPasteOptions(CPasteOptionsDlg& dialog) { return dialog.DoModal() == IDOK; }
+
+PasteOptionsPrompt g_pastePrompt = ShowPasteOptions;
+
 } // namespace
 
 CPasteOptionsDlg::CPasteOptionsDlg(HWND parent) : CDialog(IDD_PASTE_OPTIONS, parent) { m_helpCommand = IDC_DLG_HELP; }
@@ -114,6 +118,14 @@ void CPasteOptionsDlg::OnOK() {
         app->SetPasteSettings(m_settings);
     EndDialog(IDOK);
 }
+
+PasteOptionsPrompt SetPasteOptionsPrompt(PasteOptionsPrompt prompt) {
+    PasteOptionsPrompt previous = g_pastePrompt;
+    g_pastePrompt = prompt ? prompt : ShowPasteOptions;
+    return previous;
+}
+
+bool AskPasteOptions(CPasteOptionsDlg& dialog) { return g_pastePrompt(dialog); }
 
 CPastePaletteDlg::CPastePaletteDlg(HWND parent) : CDialog(IDD_PASTE_PALETTE, parent) { m_helpCommand = IDC_DLG_HELP; }
 

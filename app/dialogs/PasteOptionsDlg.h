@@ -40,6 +40,13 @@ class CPasteOptionsDlg : public CDialog {
     HFONT m_boldFont = nullptr;
 };
 
+// The question the edit view asks when a picture is pasted: true when the user chose, with the chosen
+// mode and recreate options in the dialog's settings; false when cancelled. The dialog is the default;
+// tests install a prompt that answers without it.
+using PasteOptionsPrompt = bool (*)(CPasteOptionsDlg& dialog);
+PasteOptionsPrompt SetPasteOptionsPrompt(PasteOptionsPrompt prompt);
+bool AskPasteOptions(CPasteOptionsDlg& dialog);
+
 // The palette choice of a paste: 0 recalculate, 1 keep the current palette.
 class CPastePaletteOptions {
   public:
