@@ -5,6 +5,8 @@
 #include "image/DcFormats.h"
 #include "image/RasterEngine.h"
 
+#include "tests/app/ModalDriver.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,12 +17,6 @@ std::string ClassOf(HWND window) {
     char name[64] = {};
     GetClassNameA(window, name, sizeof(name));
     return name;
-}
-
-std::string TextOf(HWND window) {
-    char text[64] = {};
-    GetWindowTextA(window, text, sizeof(text));
-    return text;
 }
 
 RECT RectInParent(HWND window) {
