@@ -581,3 +581,28 @@ TEST_F(ImageFramesTest, PlainPasteIsAnsweredWithoutAQuestion) {
     EXPECT_TRUE(view.CanEraseSelection());
     EXPECT_TRUE(view.IsModified());
 }
+
+TEST_F(ImageFramesTest, ResizeTakesTheDialogsSizeAndCancelKeepsTheImage) {
+    m_app->NewImage(1, true);
+    ASSERT_EQ(1u, Frames().size());
+    CViewEditImg& view = Frames().front()->GetView();
+    const int width = view.GetImage()->m_width;
+    ASSERT_NE(20, width);
+    // Cancel, and an OK that keeps the size, change nothing; a new size reaches the format.
+    const struct {
+        std::string typed;
+        int button;
+        int expected;
+    } cases[] = {{"20", IDCANCEL, width}, {std::to_string(width), IDOK, width}, {"20", IDOK, 20}};
+    for (const auto& c : cases) {
+        ModalDriver driver({[&c](HWND dialog) {
+            SetDlgItemTextA(dialog, IDC_RESIZE_NEW_WIDTH, c.typed.c_str());
+            SetDlgItemTextA(dialog, IDC_RESIZE_NEW_HEIGHT, c.typed.c_str());
+            Press(dialog, c.button);
+        }});
+        m_frame->ExecuteCommand(ID_RESIZE_IMAGE);
+        EXPECT_FALSE(driver.ClosedLeftover());
+        EXPECT_EQ(c.expected, view.GetImage()->m_width) << c.button;
+        EXPECT_EQ(c.expected, view.GetImage()->m_height) << c.button;
+    }
+}
