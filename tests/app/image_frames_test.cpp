@@ -606,3 +606,26 @@ TEST_F(ImageFramesTest, ResizeTakesTheDialogsSizeAndCancelKeepsTheImage) {
         EXPECT_EQ(c.expected, view.GetImage()->m_height) << c.button;
     }
 }
+
+TEST_F(ImageFramesTest, AnEditViewErasesYellowAfterAnEarlierOneHasClosed) {
+    m_app->NewImage(1, true);
+    ASSERT_EQ(1u, Frames().size());
+    CChildFrame* first = Frames().front();
+    SendMessageA(first->GetView().GetEditorWnd(), XEIM_SETMODIFIED, 0, 0);
+    SendMessageA(first->m_hWnd, WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_TRUE(Frames().empty());
+    m_app->NewImage(1, true);
+    ASSERT_EQ(1u, Frames().size());
+    HWND view = Frames().front()->GetView().m_hWnd;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 4);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageA(view, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    EXPECT_EQ(RGB(255, 255, 0), GetPixel(dc, 0, 0));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+}
