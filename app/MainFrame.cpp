@@ -6,6 +6,7 @@
 #include "framework/WinApp.h"
 #include "resources/ResourceIds.h"
 
+#include <algorithm>
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -136,6 +137,7 @@ void CMainFrame::OnViewToolbar() {
     if (m_reBar.m_hWnd)
         ShowWindow(m_reBar.m_hWnd, m_toolbarVisible ? SW_SHOWNOACTIVATE : SW_HIDE);
     RecalcLayout();
+    LayoutDialogBar();
 }
 
 void CMainFrame::OnViewStatusBar() {
@@ -143,6 +145,39 @@ void CMainFrame::OnViewStatusBar() {
     if (m_statusBar.m_hWnd)
         ShowWindow(m_statusBar.m_hWnd, m_statusBarVisible ? SW_SHOWNOACTIVATE : SW_HIDE);
     RecalcLayout();
+    LayoutDialogBar();
+}
+
+bool CMainFrame::CreateBoxControlsInDialogBar() {
+    if (!m_dialogBar.m_hWnd || !m_drawToolsWnd || !m_colorBoxWnd)
+        return false;
+    RECT bar = {}, tools = {}, colors = {};
+    GetClientRect(m_dialogBar.m_hWnd, &bar);
+    GetWindowRect(m_drawToolsWnd, &tools);
+    GetWindowRect(m_colorBoxWnd, &colors);
+    const int toolsHeight = tools.bottom - tools.top;
+    SetParent(m_drawToolsWnd, m_dialogBar.m_hWnd);
+    SetParent(m_colorBoxWnd, m_dialogBar.m_hWnd);
+    SetWindowPos(m_drawToolsWnd, nullptr, 0, 0, bar.right, toolsHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_colorBoxWnd, nullptr, 0, toolsHeight, bar.right, colors.bottom - colors.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    LayoutDialogBar();
+    return true;
+}
+
+void CMainFrame::LayoutDialogBar() {
+    if (!m_dialogBar.m_hWnd || !m_colorBoxWnd || GetParent(m_colorBoxWnd) != m_dialogBar.m_hWnd)
+        return;
+    RECT bar = {}, box = {};
+    GetClientRect(m_dialogBar.m_hWnd, &bar);
+    GetWindowRect(m_colorBoxWnd, &box);
+    MapWindowPoints(nullptr, m_dialogBar.m_hWnd, reinterpret_cast<POINT*>(&box), 2);
+    const int bottom = std::max(box.top, bar.bottom - 2);
+    SetWindowPos(m_colorBoxWnd, nullptr, 0, 0, box.right - box.left, bottom - box.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The strip the box left shows the bar again.
+    RECT strip = {box.left, bottom, box.right, bar.bottom};
+    InvalidateRect(m_dialogBar.m_hWnd, &strip, TRUE);
 }
 
 void CMainFrame::OnUpdateViewToolbar(CCmdUI* ui) {
@@ -346,6 +381,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE: {
         const LRESULT result = CMDIFrameWnd::WindowProc(message, wParam, lParam);
+        LayoutDialogBar();
         RepaintStatusPanes();
         return result;
     }

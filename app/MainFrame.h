@@ -84,6 +84,11 @@ public:
 
     void OnViewToolbar();
     void OnViewStatusBar();
+    // With a window for the dialog bar: moves both box controls into it, one below the other, bar-wide.
+    bool CreateBoxControlsInDialogBar();
+    // Ends the colour box control 2 pixels above the dialog bar's bottom; nothing while the bar has no window.
+    void LayoutDialogBar();
+    CCvDialogBar& GetDialogBar() { return m_dialogBar; }
     bool IsToolbarVisible() const { return m_toolbarVisible != 0; }
     bool IsStatusBarVisible() const { return m_statusBarVisible != 0; }
 
@@ -143,6 +148,7 @@ private:
     BYTE m_statusBarVisible = 0;
     CToolBoxBar m_drawToolsBox;
     CToolBoxBar m_colorBox;
+    CCvDialogBar m_dialogBar;
     int m_lastFilter = 0;
     std::string m_lastPaletteFile;
     std::string m_swatchFile;

@@ -7,7 +7,7 @@ CToolBoxBar::~CToolBoxBar() {
         DeleteObject(m_brush);
 }
 
-LRESULT CToolBoxBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT BoxControlColor(UINT message, HBRUSH brush) {
     switch (message) {
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
@@ -15,11 +15,27 @@ LRESULT CToolBoxBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
-        if (m_brush)
-            return reinterpret_cast<LRESULT>(m_brush);
-        break;
+        return reinterpret_cast<LRESULT>(brush);
     default:
-        break;
+        return 0;
     }
+}
+
+LRESULT CToolBoxBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const LRESULT brush = BoxControlColor(message, m_brush))
+        return brush;
     return CToolBar::WindowProc(message, wParam, lParam);
+}
+
+CCvDialogBar::CCvDialogBar() : m_brush(CreateSolidBrush(RGB(188, 196, 219))) {}
+
+CCvDialogBar::~CCvDialogBar() {
+    if (m_brush)
+        DeleteObject(m_brush);
+}
+
+LRESULT CCvDialogBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const LRESULT brush = BoxControlColor(message, m_brush))
+        return brush;
+    return CControlBar::WindowProc(message, wParam, lParam);
 }

@@ -4,12 +4,31 @@
 
 #include "framework/ControlBars.h"
 
+// The light blue-grey both kinds of box paint their controls on; null when the brush is missing.
+LRESULT BoxControlColor(UINT message, HBRUSH brush);
+
 class CToolBoxBar : public CToolBar {
   public:
     CToolBoxBar();
     ~CToolBoxBar() override;
 
     // Background of the controls on the box; null when it could not be made.
+    HBRUSH GetBackgroundBrush() const { return m_brush; }
+
+  protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    HBRUSH m_brush = nullptr;
+};
+
+// A bar that could hold both box controls one below the other, painted like the boxes. The main frame keeps
+// one without a window.
+class CCvDialogBar : public CControlBar {
+  public:
+    CCvDialogBar();
+    ~CCvDialogBar() override;
+
     HBRUSH GetBackgroundBrush() const { return m_brush; }
 
   protected:

@@ -39,13 +39,13 @@ bool IsCanvas(HWND window) {
     return lstrcmpA(name, kImageControlClass) == 0;
 }
 
-// A source made ready to be rendered into new formats: icons and cursors need a mask, a bitmap's mask
-// follows its alpha.
+// A source made ready to be rendered into new formats: icons and cursors need a mask, a bitmap's mask is
+// recomputed.
 void PrepareSourceMask(CImageFormat* source, int type) {
     if (type == 1 || type == 2)
         EnsureAndMask(source);
-    else if (source->m_mask && source->m_bitCount == 32)
-        UpdateAndMaskFromAlpha(source);
+    else
+        RebuildAndMask(source);
 }
 
 } // namespace
@@ -77,12 +77,25 @@ CViewEditImg::~CViewEditImg() {
         DeleteObject(m_background);
 }
 
+bool CreateImageViewWindow(CWnd* view, const char* className, HWND parent, UINT id, const RECT& rect) {
+    const char* cls = CWnd::RegisterClassOnce(className, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, nullptr, nullptr);
+    return cls && view->Create(WS_EX_CLIENTEDGE, cls, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                               rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
+                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+}
+
+bool EraseViewBackground(HWND window, HDC dc, HBRUSH brush) {
+    RECT client = {};
+    if (!brush || !GetClientRect(window, &client))
+        return false;
+    FillRect(dc, &client, brush);
+    return true;
+}
+
 bool CViewEditImg::CreateView(HWND parent, UINT id) {
-    const char* cls = RegisterClassOnce(kViewClass, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, m_background, nullptr);
     RECT client = {};
     GetClientRect(parent, &client);
-    return Create(WS_EX_CLIENTEDGE, cls, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                  client.right, client.bottom, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+    return CreateImageViewWindow(this, kViewClass, parent, id, client);
 }
 
 LRESULT CViewEditImg::Send(UINT message, WPARAM wParam, LPARAM lParam) const {
@@ -721,6 +734,10 @@ LRESULT CViewEditImg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return result;
     }
+    case WM_ERASEBKGND:
+        return EraseViewBackground(m_hWnd, reinterpret_cast<HDC>(wParam), m_background)
+                   ? 1
+                   : DefWindowProc(message, wParam, lParam);
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (header)

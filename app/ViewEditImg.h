@@ -127,5 +127,12 @@ std::string ExpandFileCode(const std::string& text, const std::string& name);
 // A page margin in tenths of a millimetre: from hundredths of a millimetre, or thousandths of an inch.
 int MarginToTenthsMm(int margin, bool metric);
 
+// The window the shell's image views share: a client-edged child that clips its children and siblings, of a
+// class with the arrow cursor and no brush; each view erases with its own brush, which a class brush would
+// outlive.
+bool CreateImageViewWindow(CWnd* view, const char* className, HWND parent, UINT id, const RECT& rect);
+// Fills the client area with the view's brush; false when there is none.
+bool EraseViewBackground(HWND window, HDC dc, HBRUSH brush);
+
 // Shows a failure text over the window, trimmed of trailing white space, or the fallback when it is empty.
 void ShowErrorText(HWND owner, const std::string& text, const char* fallback);

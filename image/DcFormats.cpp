@@ -373,6 +373,12 @@ bool UpdateAndMaskFromAlpha(CImageFormat* format) {
     return true;
 }
 
+bool RebuildAndMask(CImageFormat* format) {
+    if (!format || !format->m_mask || !GetMaskRows(format).Valid())
+        return false;
+    return format->m_bitCount != 32 || UpdateAndMaskFromAlpha(format);
+}
+
 bool ShowAndMaskInDc(HDC dc, const CImageFormat* format) {
     const RasterRows mask = GetMaskRows(format);
     HBITMAP bitmap = CurrentBitmap(dc);

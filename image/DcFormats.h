@@ -27,6 +27,9 @@ void MapToScreenColor(COLORREF* color);
 bool ShowAlphaMaskInDc(HDC dc, const CImageFormat* format);
 // The AND mask of a 32-bit format with a mask becomes 1 where alpha is 0, 0 elsewhere.
 bool UpdateAndMaskFromAlpha(CImageFormat* format);
+// Recomputes the AND mask of a format that has one: from alpha at 32 bits; at lower depths the mask is the
+// only record of transparency and stays. False without a mask.
+bool RebuildAndMask(CImageFormat* format);
 bool ShowAndMaskInDc(HDC dc, const CImageFormat* format);
 
 // Masks and coverage.

@@ -2,9 +2,11 @@
 #include "app/EditorApp.h"
 #include "app/MainFrame.h"
 #include "app/dialogs/PrintDialogs.h"
+#include "controls/ControlCore.h"
 #include "controls/ToolCodes.h"
 #include "controls/XDrawToolsControl.h"
 #include "editor/EditImageControl.h"
+#include "editor/ImageControl.h"
 #include "resources/ResourceIds.h"
 
 #include "tests/TestUtil.h"
@@ -605,4 +607,146 @@ TEST_F(ImageFramesTest, ANewFormatOfAnExistingSizeAndDepthIsRefused) {
     }
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ("An image with the same format (size and color depth) already exists!", texts.back());
+}
+
+namespace {
+
+HWND FindCanvas(HWND root) {
+    struct Search {
+        HWND found = nullptr;
+        static BOOL CALLBACK Visit(HWND window, LPARAM data) {
+            char name[32] = {};
+            GetClassNameA(window, name, sizeof(name));
+            if (lstrcmpA(name, "XImageControl") != 0)
+                return TRUE;
+            reinterpret_cast<Search*>(data)->found = window;
+            return FALSE;
+        }
+    } search;
+    EnumChildWindows(root, &Search::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// What tells two loads of a cursor apart from another cursor: its hot spot and its mask bits.
+std::string CursorShape(HCURSOR cursor) {
+    ICONINFO info = {};
+    if (!cursor || !GetIconInfo(cursor, &info))
+        return "";
+    BITMAP bm = {};
+    GetObjectA(info.hbmMask, sizeof(bm), &bm);
+    std::string bits(static_cast<size_t>(bm.bmWidthBytes) * bm.bmHeight, '\0');
+    GetBitmapBits(info.hbmMask, static_cast<LONG>(bits.size()), &bits[0]);
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    return std::to_string(info.xHotspot) + "," + std::to_string(info.yHotspot) + ":" + bits;
+}
+
+LRESULT NotifyFrom(HWND view, HWND sender, int code) {
+    NMHDR header = {sender, static_cast<UINT_PTR>(GetDlgCtrlID(sender)), static_cast<UINT>(code)};
+    return SendMessageA(view, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+} // namespace
+
+TEST_F(ImageFramesTest, RotateRefusalIsShownOnlyForTheCanvas) {
+    m_app->NewImage(1, true);
+    ASSERT_EQ(1u, Frames().size());
+    CViewEditImg& view = Frames().front()->GetView();
+    const HWND canvas = FindCanvas(view.GetEditorWnd());
+    ASSERT_NE(nullptr, canvas);
+    EXPECT_EQ(std::vector<std::string>{"Could not rotate the image! An image with the same format (size and color "
+                                       "depth) already exists!"},
+              AnswerMessageBoxes({IDOK}, [&] { NotifyFrom(view.m_hWnd, canvas, XIMN_ROTATEREFUSED); }));
+    EXPECT_TRUE(AnswerMessageBoxes({}, [&] {
+                    NotifyFrom(view.m_hWnd, view.GetEditorWnd(), XIMN_ROTATEREFUSED);
+                }).empty());
+}
+
+TEST_F(ImageFramesTest, EachDrawingToolGivesTheCanvasItsCursor) {
+    m_app->NewImage(1, true);
+    ASSERT_EQ(1u, Frames().size());
+    CViewEditImg& view = Frames().front()->GetView();
+    const HWND canvas = FindCanvas(view.GetEditorWnd());
+    ASSERT_NE(nullptr, canvas);
+    // Tool code and cursor resource.
+    const struct {
+        int tool;
+        int cursor;
+    } cases[] = {{1, 268}, {4, 273}, {6, 277}, {9, 281}, {12, 284}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        SendMessageA(canvas, XIM_SETTOOL, 0, c.tool);
+        NotifyFrom(view.m_hWnd, canvas, XIMN_TOOLCHANGED);
+        const std::string expected = CursorShape(LoadCursorA(GetResourceModule(), MAKEINTRESOURCEA(c.cursor)));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(expected, CursorShape(GetControlCursor(canvas)));
+    }
+}
+
+TEST_F(ImageFramesTest, PlainPasteIsAnsweredWithoutAQuestion) {
+    m_app->NewImage(1, true);
+    ASSERT_EQ(1u, Frames().size());
+    CViewEditImg& view = Frames().front()->GetView();
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 300, 300); // larger than an icon may be
+    ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    ASSERT_NE(nullptr, SetClipboardData(CF_BITMAP, bitmap)); // the clipboard owns it now
+    CloseClipboard();
+    ASSERT_TRUE(view.CanPaste());
+    SendMessageA(view.GetEditorWnd(), XEIM_SETMODIFIED, 0, 0);
+    EXPECT_TRUE(AnswerMessageBoxes({}, [&] { view.Paste(0); }).empty());
+    EXPECT_EQ(0, view.m_pasteWithOptions);
+    EXPECT_TRUE(view.CanEraseSelection());
+    EXPECT_TRUE(view.IsModified());
+}
+
+TEST_F(ImageFramesTest, ResizeTakesTheDialogsSizeAndCancelKeepsTheImage) {
+    m_app->NewImage(1, true);
+    ASSERT_EQ(1u, Frames().size());
+    CViewEditImg& view = Frames().front()->GetView();
+    const int width = view.GetImage()->m_width;
+    ASSERT_NE(20, width);
+    // Cancel, and an OK that keeps the size, change nothing; a new size reaches the format.
+    const struct {
+        std::string typed;
+        int button;
+        int expected;
+    } cases[] = {{"20", IDCANCEL, width}, {std::to_string(width), IDOK, width}, {"20", IDOK, 20}};
+    for (const auto& c : cases) {
+        ModalDriver driver({[&c](HWND dialog) {
+            SetDlgItemTextA(dialog, IDC_RESIZE_NEW_WIDTH, c.typed.c_str());
+            SetDlgItemTextA(dialog, IDC_RESIZE_NEW_HEIGHT, c.typed.c_str());
+            Press(dialog, c.button);
+        }});
+        m_frame->ExecuteCommand(ID_RESIZE_IMAGE);
+        EXPECT_FALSE(driver.ClosedLeftover());
+        EXPECT_EQ(c.expected, view.GetImage()->m_width) << c.button;
+        EXPECT_EQ(c.expected, view.GetImage()->m_height) << c.button;
+    }
+}
+
+TEST_F(ImageFramesTest, AnEditViewErasesYellowAfterAnEarlierOneHasClosed) {
+    m_app->NewImage(1, true);
+    ASSERT_EQ(1u, Frames().size());
+    CChildFrame* first = Frames().front();
+    SendMessageA(first->GetView().GetEditorWnd(), XEIM_SETMODIFIED, 0, 0);
+    SendMessageA(first->m_hWnd, WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_TRUE(Frames().empty());
+    m_app->NewImage(1, true);
+    ASSERT_EQ(1u, Frames().size());
+    HWND view = Frames().front()->GetView().m_hWnd;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 4);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageA(view, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    EXPECT_EQ(RGB(255, 255, 0), GetPixel(dc, 0, 0));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
 }

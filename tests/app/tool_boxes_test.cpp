@@ -102,6 +102,32 @@ TEST_F(ToolBoxesTest, BoxesComeUpDockedRightWithTheirControlsAndCaptions) {
     EXPECT_TRUE(control.top >= toolsRect.top && control.bottom <= toolsRect.bottom);
 }
 
+TEST_F(ToolBoxesTest, DialogBarTakesBothBoxControlsOnlyOnceItHasAWindow) {
+    CCvDialogBar& bar = m_frame->GetDialogBar();
+    ASSERT_EQ(nullptr, bar.m_hWnd);
+    m_frame->LayoutDialogBar();
+    EXPECT_FALSE(m_frame->CreateBoxControlsInDialogBar());
+    EXPECT_EQ(m_frame->GetColorBox().m_hWnd, GetParent(m_frame->m_colorBoxWnd));
+
+    const char* cls = CWnd::RegisterClassOnce("DialogBarTestClass", 0, nullptr, nullptr);
+    ASSERT_TRUE(bar.Create(0, cls, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 150, 700, m_frame->m_hWnd, nullptr));
+    ASSERT_TRUE(m_frame->CreateBoxControlsInDialogBar());
+    RECT client = {};
+    GetClientRect(bar.m_hWnd, &client);
+    const RECT tools = ScreenRect(m_frame->m_drawToolsWnd), colors = ScreenRect(m_frame->m_colorBoxWnd);
+    EXPECT_EQ(bar.m_hWnd, GetParent(m_frame->m_drawToolsWnd));
+    EXPECT_EQ(bar.m_hWnd, GetParent(m_frame->m_colorBoxWnd));
+    EXPECT_EQ(tools.bottom, colors.top);
+    EXPECT_EQ(150, colors.right - colors.left);
+    POINT end = {0, colors.bottom};
+    ScreenToClient(bar.m_hWnd, &end);
+    EXPECT_EQ(client.bottom - 2, end.y);
+
+    // The bar paints its controls like the boxes.
+    EXPECT_EQ(reinterpret_cast<LRESULT>(bar.GetBackgroundBrush()),
+              SendMessageA(bar.m_hWnd, WM_CTLCOLORSTATIC, 0, 0));
+}
+
 TEST_F(ToolBoxesTest, ViewCommandsHideAndShowEachBoxWithTheirChecks) {
     struct Case {
         UINT command;
