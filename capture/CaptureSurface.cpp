@@ -15,8 +15,6 @@ constexpr COLORREF kMarkColour = RGB(255, 10, 5);
 constexpr COLORREF kOutlineColour = RGB(255, 0, 0);
 // A press becomes a drag once the cursor is more than this many pixels away in x or y.
 constexpr int kDragThreshold = 3;
-// Posted by the surface to itself once it is up: make the magnifier.
-constexpr UINT kCreateMagnifierMessage = WM_APP + 1;
 
 POINT CursorPos() {
     POINT p = {0, 0};
@@ -64,19 +62,11 @@ void OnCaptureInitDialog(HWND surface) {
     g_capture.arrowSteps = 0;
     SetWindowPos(surface, HWND_TOPMOST, 0, 0, g_capture.screenWidth, g_capture.screenHeight, 0);
     if (g_capture.mode == kRegionMode || g_capture.mode == kFixedRegionMode) {
-        // Made once the surface is on screen: a window manager keeps an owned window above its owner only when
-        // the owner was shown first.
-        PostMessageA(surface, kCreateMagnifierMessage, 0, 0);
+        g_capture.magnifier = CreateDialogParamA(g_capture.module, MAKEINTRESOURCEA(IDD_CAPTURE_MAGNIFIER),
+                                                 surface, MagnifierDlgProc, 0);
     } else {
         CollectWindowRects();
     }
-}
-
-void OnCreateMagnifier(HWND surface) {
-    if (g_capture.magnifier || g_capture.finished)
-        return;
-    g_capture.magnifier =
-        CreateDialogParamA(g_capture.module, MAKEINTRESOURCEA(IDD_CAPTURE_MAGNIFIER), surface, MagnifierDlgProc, 0);
 }
 
 void OnCapturePaint(HWND surface) {
@@ -363,9 +353,6 @@ INT_PTR CALLBACK CaptureDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_INITDIALOG:
         OnCaptureInitDialog(window);
-        return TRUE;
-    case kCreateMagnifierMessage:
-        OnCreateMagnifier(window);
         return TRUE;
     case WM_PAINT:
         OnCapturePaint(window);
