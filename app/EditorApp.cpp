@@ -104,6 +104,8 @@ bool CEditorApp::InitInstance() {
     LoadSettings();
     ShowWindow(frame->m_hWnd, SW_SHOWMAXIMIZED);
     UpdateWindow(frame->m_hWnd);
+    frame->ShowFloatingBar(&frame->GetDrawToolsBox());
+    frame->ShowFloatingBar(&frame->GetColorBox());
 
     if (m_args.size() == 1 && m_args[0].compare(0, 1, "/") != 0) {
         OpenDocumentFile(m_args[0].c_str());

@@ -138,9 +138,24 @@ void CFrameWnd::ShowControlBar(CControlBar* bar, bool show) {
     if (!bar || !bar->m_hWnd)
         return;
     ShowWindow(bar->m_hWnd, show ? SW_SHOWNOACTIVATE : SW_HIDE);
-    if (bar->m_miniFrame && bar->m_miniFrame->m_hWnd)
-        ShowWindow(bar->m_miniFrame->m_hWnd, show ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (bar->m_miniFrame && bar->m_miniFrame->m_hWnd) {
+        if (show)
+            ShowFloatingWindow(bar->m_miniFrame->m_hWnd);
+        else
+            ShowWindow(bar->m_miniFrame->m_hWnd, SW_HIDE);
+    }
     RecalcLayout();
+}
+
+void CFrameWnd::ShowFloatingWindow(HWND floating) {
+    // Raised too: shown again from the View menu it comes back above the frame, not behind it.
+    SetWindowPos(floating, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void CFrameWnd::ShowFloatingBar(CControlBar* bar) {
+    if (bar && bar->m_hWnd && bar->m_miniFrame && bar->m_miniFrame->m_hWnd &&
+        (GetWindowLongA(bar->m_hWnd, GWL_STYLE) & WS_VISIBLE))
+        ShowFloatingWindow(bar->m_miniFrame->m_hWnd);
 }
 
 bool CFrameWnd::EnableDocking(DWORD sides) {
@@ -226,7 +241,7 @@ bool CFrameWnd::FloatControlBar(CControlBar* bar, POINT screen, DWORD) {
     SetWindowPos(bar->m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE | SWP_FRAMECHANGED);
     floating->FitBar();
     if (shown)
-        ShowWindow(floating->m_hWnd, SW_SHOWNOACTIVATE);
+        ShowFloatingWindow(floating->m_hWnd);
     RecalcLayout();
     return true;
 }

@@ -32,6 +32,8 @@ public:
     virtual void RecalcLayout();
     // Shows or hides a bar, docked or floating, and places the bars again.
     void ShowControlBar(CControlBar* bar, bool show);
+    // Shows a floating bar that is meant to be shown above the frame; for bars floated before the frame showed.
+    void ShowFloatingBar(CControlBar* bar);
 
     // Makes dock bars along the left and right edges (the sides named by kBarAlignLeft / kBarAlignRight).
     bool EnableDocking(DWORD sides);
@@ -74,6 +76,7 @@ protected:
     virtual void PlaceContents(const RECT& rect);
 
     std::vector<std::pair<CControlBar*, bool>> m_bars; // bar, at the top
+    void ShowFloatingWindow(HWND floating);
     std::unique_ptr<CDockBar> m_leftDockBar;
     std::unique_ptr<CDockBar> m_rightDockBar;
     CControlBar* m_statusBar = nullptr;

@@ -4,6 +4,8 @@
 #include "app/SettingsRecords.h"
 #include "resources/ResourceIds.h"
 
+#include <winspool.h>
+
 #include <vector>
 
 namespace {
@@ -11,6 +13,7 @@ namespace {
 PageSetupDialogFn g_pageSetup = nullptr;
 PrintDialogFn g_print = nullptr;
 DialogErrorFn g_error = nullptr;
+PrinterQueryFn g_printerQuery = nullptr;
 
 const char kPageSetupProperty[] = "LumadrelPageSetup";
 const char kPrintProperty[] = "LumadrelPrint";
@@ -28,6 +31,14 @@ void FreeGlobal(HGLOBAL& block) {
     if (block)
         GlobalFree(block);
     block = nullptr;
+}
+
+bool AnyPrinterInstalled() {
+    // Asked for the size only: any printer, local or connected, needs some bytes to describe.
+    DWORD needed = 0;
+    DWORD returned = 0;
+    EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &returned);
+    return needed > 0;
 }
 
 } // namespace
@@ -51,6 +62,12 @@ BOOL RunPrintDialog(LPPRINTDLGA record) {
 DialogErrorFn SetDialogErrorFunction(DialogErrorFn function) {
     const DialogErrorFn previous = g_error;
     g_error = function;
+    return previous;
+}
+
+PrinterQueryFn SetPrinterQueryFunction(PrinterQueryFn function) {
+    const PrinterQueryFn previous = g_printerQuery;
+    g_printerQuery = function;
     return previous;
 }
 
@@ -132,6 +149,11 @@ INT_PTR CCvPrintDlg::DoModal() {
     m_pd.lpPrintTemplateName = MAKEINTRESOURCEA(IDD_PRINT);
     m_pd.lpfnPrintHook = HookProc;
     m_pd.lCustData = reinterpret_cast<LPARAM>(this);
+    // Wine shows a warning of its own even with PD_NOWARNING and then fails as a cancel does.
+    if (!(g_printerQuery ? g_printerQuery : AnyPrinterInstalled)()) {
+        m_error = PDERR_NODEFAULTPRN;
+        return IDCANCEL;
+    }
     if (RunPrintDialog(&m_pd))
         return IDOK;
     m_error = (g_error ? g_error : CommDlgExtendedError)();

@@ -21,6 +21,10 @@ BOOL RunPrintDialog(LPPRINTDLGA record);
 // Why the last of these dialogs failed (CommDlgExtendedError unless replaced); null puts it back.
 using DialogErrorFn = DWORD(WINAPI*)();
 DialogErrorFn SetDialogErrorFunction(DialogErrorFn function);
+// Whether the spooler knows a printer (the system's list unless replaced); null puts it back. Asked before the
+// print dialog opens, since not every system reports a missing printer through the dialog's error.
+using PrinterQueryFn = bool (*)();
+PrinterQueryFn SetPrinterQueryFunction(PrinterQueryFn function);
 
 class CCvPageSetupDlg {
   public:

@@ -255,22 +255,37 @@ TEST_F(ImageFramesTest, ResizingTheFrameRedrawsAllOfTheEditor) {
     }
 }
 
-// The print dialog as it fails when it cannot open, and why.
+// The print dialog as it fails when it cannot open, and why; the spooler as it answers whether it knows a printer.
 DWORD g_dialogError = 0;
-BOOL WINAPI FailingPrintDialog(LPPRINTDLGA) { return FALSE; }
+bool g_printerKnown = true;
+int g_dialogsOpened = 0;
+BOOL WINAPI FailingPrintDialog(LPPRINTDLGA) {
+    ++g_dialogsOpened;
+    return FALSE;
+}
 DWORD WINAPI LastDialogError() { return g_dialogError; }
+bool PrinterKnown() { return g_printerKnown; }
 
 TEST_F(ImageFramesTest, PrintWithoutAPrinterSaysSoAndACancelSaysNothing) {
     ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-depths.ico").c_str()));
     const PrintDialogFn print = SetPrintDialogFunction(FailingPrintDialog);
     const DialogErrorFn error = SetDialogErrorFunction(LastDialogError);
+    const PrinterQueryFn query = SetPrinterQueryFunction(PrinterKnown);
     const std::string noPrinter = "No printer is installed. Add a printer to print the image.";
     const struct {
+        bool printerKnown;
         DWORD error;
         std::string message;
-    } cases[] = {{PDERR_NODEFAULTPRN, noPrinter}, {PDERR_NODEVICES, noPrinter}, {0, ""}};
+        bool dialogOpens;
+    } cases[] = {{true, PDERR_NODEFAULTPRN, noPrinter, true},
+                 {true, PDERR_NODEVICES, noPrinter, true},
+                 {true, 0, "", true},
+                 // A system that fails without telling why (as Wine does) is asked first and no dialog opens.
+                 {false, 0, noPrinter, false}};
     for (const auto& c : cases) {
+        g_printerKnown = c.printerKnown;
         g_dialogError = c.error;
+        g_dialogsOpened = 0;
         std::string text;
         {
             ModalDriver driver({[&text](HWND box) {
@@ -279,10 +294,12 @@ TEST_F(ImageFramesTest, PrintWithoutAPrinterSaysSoAndACancelSaysNothing) {
             }});
             EXPECT_TRUE(m_frame->ExecuteCommand(ID_FILE_PRINT));
         }
-        EXPECT_EQ(c.message, text) << c.error;
+        EXPECT_EQ(c.message, text) << c.printerKnown << " " << c.error;
+        EXPECT_EQ(c.dialogOpens, g_dialogsOpened == 1) << c.printerKnown << " " << c.error;
     }
     SetPrintDialogFunction(print);
     SetDialogErrorFunction(error);
+    SetPrinterQueryFunction(query);
 }
 
 TEST_F(ImageFramesTest, ToolChosenInTheBoxReachesEveryOpenImage) {

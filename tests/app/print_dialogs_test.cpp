@@ -76,10 +76,13 @@ class PrintDialogsTest : public ImageDialogTest {
         ImageDialogTest::SetUp();
         SetPrintDialogFunction(FakePrintDlg);
         SetPageSetupDialogFunction(FakePageSetupDlg);
+        // The test machine has no printer; the fake dialog stands for one.
+        SetPrinterQueryFunction([] { return true; });
     }
     void TearDown() override {
         SetPrintDialogFunction(nullptr);
         SetPageSetupDialogFunction(nullptr);
+        SetPrinterQueryFunction(nullptr);
         ImageDialogTest::TearDown();
     }
 };

@@ -281,6 +281,8 @@ TEST_F(ShellFramesTest, PrintStartsFromThePrinterChosenInPageSetup) {
     g_printersOffered.clear();
     const PageSetupDialogFn pageSetup = SetPageSetupDialogFunction(ChoosePrinterInPageSetup);
     const PrintDialogFn print = SetPrintDialogFunction(CancelPrint);
+    // The test prefix has no printer of its own: the stand-in dialogs are the printers.
+    const PrinterQueryFn query = SetPrinterQueryFunction([] { return true; });
     m_app->NewImage(1, true);
     ASSERT_EQ(1u, Frames().size());
     Frames().front()->OnFilePrint();
@@ -290,6 +292,7 @@ TEST_F(ShellFramesTest, PrintStartsFromThePrinterChosenInPageSetup) {
     Frames().front()->OnFilePrint();
     SetPageSetupDialogFunction(pageSetup);
     SetPrintDialogFunction(print);
+    SetPrinterQueryFunction(query);
     EXPECT_EQ((std::vector<std::string>{"(default)", "(default)", "Lum Plotter 2", "Lum Plotter 2", "Lum Plotter 4"}),
               g_printersOffered);
 }

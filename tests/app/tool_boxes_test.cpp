@@ -13,6 +13,7 @@
 #include "tests/app/ProductKeyGuard.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 namespace {
@@ -197,6 +198,42 @@ TEST_F(ToolBoxesTest, GripperFloatsABoxAndItsWindowDocksOrHidesIt) {
     EXPECT_TRUE(HasVisibleStyle(colors.m_hWnd));
 }
 
+// Drawing Tools floated and docked again on the right, dropped at the top, inside the Color box or below it
+// (the last two as the floating window's double click does): the docked boxes never cover each other, and a box
+// dropped at the top stays on top.
+TEST_F(ToolBoxesTest, RedockedBoxesNeverCoverEachOther) {
+    CToolBoxBar& tools = m_frame->GetDrawToolsBox();
+    CToolBoxBar& colors = m_frame->GetColorBox();
+    const struct {
+        const char* drop;
+        int fromColorTop; // where the drop lands, from the top of the Color box; INT_MIN drops at the top
+        bool useRect;
+    } cases[] = {{"at the top", INT_MIN, true}, {"inside Color", 20, true}, {"double click", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drop);
+        const RECT before = ScreenRect(tools.m_hWnd);
+        ASSERT_TRUE(m_frame->FloatControlBar(&tools, {before.left - 300, before.top + 40}));
+        Pump();
+        const RECT colorRect = ScreenRect(colors.m_hWnd);
+        RECT at = ScreenRect(tools.m_hWnd);
+        const int top =
+            c.fromColorTop == INT_MIN ? ScreenRect(colors.m_dockBar->m_hWnd).top : colorRect.top + c.fromColorTop;
+        OffsetRect(&at, 0, top - at.top);
+        ASSERT_TRUE(m_frame->DockControlBar(&tools, kBarAlignRight, c.useRect ? &at : nullptr));
+        Pump();
+        const RECT t = ScreenRect(tools.m_hWnd);
+        const RECT k = ScreenRect(colors.m_hWnd);
+        RECT common = {};
+        EXPECT_FALSE(IntersectRect(&common, &t, &k)) << t.top << "-" << t.bottom << " / " << k.top << "-" << k.bottom;
+        // Each box shows its whole control.
+        const RECT control = ScreenRect(m_frame->m_colorBoxWnd);
+        EXPECT_LE(control.bottom, k.bottom);
+        if (c.fromColorTop == INT_MIN) {
+            EXPECT_LT(t.top, k.top);
+        }
+    }
+}
+
 TEST_F(ToolBoxesTest, DraggingTheGripperDocksAtAnEdgeOrFloats) {
     CToolBoxBar& colors = m_frame->GetColorBox();
     RECT client = ScreenRect(m_frame->m_hWndMDIClient);
@@ -240,6 +277,39 @@ TEST_F(ToolBoxesTest, SyncPutsAMomentaryToolBackToTheLastDrawingTool) {
     EXPECT_EQ(1, m_app->SyncDrawTools());
     EXPECT_EQ(TOOL_RECTANGLE, SendMessageA(tools, XDTM_GETTOOL, 0, 0));
     EXPECT_EQ(0, m_app->SyncDrawTools());
+}
+
+// Whether `upper` comes before `lower` in the order of top-level windows, from the top down.
+bool IsAbove(HWND upper, HWND lower) {
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == upper)
+            return true;
+        if (w == lower)
+            return false;
+    }
+    return false;
+}
+
+// A box left floating comes up only once the frame shows, then above it; hidden and shown again from the View
+// menu it comes back above the frame.
+TEST_F(ToolBoxesTest, FloatingBoxComesBackAboveTheFrame) {
+    ASSERT_TRUE(m_frame->FloatControlBar(&m_frame->GetDrawToolsBox(), {100, 120}));
+    Close();
+    Restart();
+    CToolBoxBar& tools = m_frame->GetDrawToolsBox();
+    ASSERT_TRUE(tools.IsFloating());
+    const HWND floating = tools.m_miniFrame->m_hWnd;
+    EXPECT_FALSE(IsWindowVisible(floating)) << "before the frame";
+    ShowWindow(m_frame->m_hWnd, SW_SHOWMAXIMIZED);
+    m_frame->ShowFloatingBar(&tools);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(floating));
+    EXPECT_TRUE(IsAbove(floating, m_frame->m_hWnd));
+    for (int i = 0; i < 2; ++i)
+        m_frame->ExecuteCommand(ID_TOGGLE_DRAW_TOOLS);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(floating));
+    EXPECT_TRUE(IsAbove(floating, m_frame->m_hWnd));
 }
 
 TEST_F(ToolBoxesTest, LayoutComesBackAtTheNextStart) {
