@@ -1,6 +1,13 @@
 #include "app/ToolBoxBar.h"
 
-CToolBoxBar::CToolBoxBar() : m_brush(CreateSolidBrush(RGB(188, 196, 219))) {}
+namespace {
+
+// The light blue-grey of both kinds of box.
+constexpr COLORREF kBoxBackground = RGB(188, 196, 219);
+
+} // namespace
+
+CToolBoxBar::CToolBoxBar() : m_brush(CreateSolidBrush(kBoxBackground)) {}
 
 CToolBoxBar::~CToolBoxBar() {
     if (m_brush)
@@ -27,7 +34,7 @@ LRESULT CToolBoxBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CToolBar::WindowProc(message, wParam, lParam);
 }
 
-CCvDialogBar::CCvDialogBar() : m_brush(CreateSolidBrush(RGB(188, 196, 219))) {}
+CCvDialogBar::CCvDialogBar() : m_brush(CreateSolidBrush(kBoxBackground)) {}
 
 CCvDialogBar::~CCvDialogBar() {
     if (m_brush)
