@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <commctrl.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 namespace {
 
@@ -95,11 +96,17 @@ int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
 
     if (!CreateToolBoxes())
         return -1;
+    if (m_menuBarLogoEnabled)
+        CreateMenuBarLogo();
 
     m_toolbarVisible = 1;
     m_statusBarVisible = 1;
     RecalcLayout();
     return 0;
+}
+
+bool CMainFrame::CreateMenuBarLogo() {
+    return m_menuBarLogo.Create(m_hWnd, GetResourceModule(), IDB_MENUBAR_LOGO, 66, 17, false, false);
 }
 
 bool CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
@@ -398,6 +405,26 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
+    case WM_NCPAINT:
+    case WM_NCACTIVATE: {
+        const LRESULT result = CMDIFrameWnd::WindowProc(message, wParam, lParam);
+        m_menuBarLogo.Paint();
+        return result;
+    }
+    case WM_NCMOUSEMOVE:
+        m_menuBarLogo.OnNcMouseMove(static_cast<UINT>(wParam), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    case WM_NCMOUSELEAVE:
+        m_menuBarLogo.OnNcMouseMove(HTNOWHERE, {});
+        return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    case WM_NCLBUTTONDOWN:
+        if (m_menuBarLogo.OnNcLButtonDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
+            return 0;
+        return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(wParam) == m_hWnd && LOWORD(lParam) == HTMENU && m_menuBarLogo.OnSetCursor())
+            return TRUE;
+        return CMDIFrameWnd::WindowProc(message, wParam, lParam);
     case WM_NCDESTROY: {
         CEditorApp* app = GetEditorApp();
         if (app && app->m_mainWindow == m_hWnd)

@@ -6,6 +6,7 @@
 #include "app/CaptureFunctions.h"
 #include "app/FormatToolBar.h"
 #include "app/MainStatusBar.h"
+#include "app/MenuBarLogo.h"
 #include "app/ToolBoxBar.h"
 #include "framework/ControlBars.h"
 #include "framework/FrameWnd.h"
@@ -92,6 +93,11 @@ public:
     bool IsToolbarVisible() const { return m_toolbarVisible != 0; }
     bool IsStatusBarVisible() const { return m_statusBarVisible != 0; }
 
+    // The logo at the right end of the menu row (resource 207, 66 x 17, no separator, no hover frame); made
+    // at creation only while the logo is enabled, which it is not in this program.
+    bool CreateMenuBarLogo();
+    const CMenuBarLogo& GetMenuBarLogo() const { return m_menuBarLogo; }
+
     CFormatToolBar& GetToolBar() { return m_toolBar; }
     CMainStatusBar& GetStatusBar() { return m_statusBar; }
     CReBar& GetReBar() { return m_reBar; }
@@ -149,6 +155,8 @@ private:
     CToolBoxBar m_drawToolsBox;
     CToolBoxBar m_colorBox;
     CCvDialogBar m_dialogBar;
+    CMenuBarLogo m_menuBarLogo;
+    BYTE m_menuBarLogoEnabled = 0;
     int m_lastFilter = 0;
     std::string m_lastPaletteFile;
     std::string m_swatchFile;

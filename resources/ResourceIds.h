@@ -289,6 +289,8 @@
 #define IDB_PANE_ZOOM 209
 #define IDB_PANE_SIZE 210
 #define IDB_PANE_POSITION 211
+// The menu bar's logo, drawn at the right end of the main frame's menu row.
+#define IDB_MENUBAR_LOGO 207
 
 // The fixed-region size dialog and the captured-image type dialog.
 #define IDD_FIXED_REGION 261

@@ -1,5 +1,6 @@
 // test-screen: x24
 #include "app/FormatToolBar.h"
+#include "app/HelpLauncher.h"
 #include "app/MainStatusBar.h"
 #include "controls/ControlCore.h"
 #include "controls/ControlItems.h"
@@ -458,6 +459,98 @@ TEST_F(StatusToolbarTest, ConfirmedComboSelectionReachesTheActiveFrame) {
     EXPECT_EQ(combo, child->m_notes[0].hwndFrom);
     EXPECT_EQ(130u, child->m_notes[0].idFrom);
     EXPECT_EQ(9u, child->m_notes[0].code);
+}
+
+std::vector<std::string> g_opened;
+
+// A screen rectangle in the frame's window coordinates.
+RECT InWindow(HWND frame, RECT screen) {
+    RECT window = {};
+    GetWindowRect(frame, &window);
+    OffsetRect(&screen, -window.left, -window.top);
+    return screen;
+}
+
+TEST_F(StatusToolbarTest, MenuBarLogoSitsAtTheEndOfTheMenuRowInButtonColours) {
+    const HWND frame = m_frame->m_hWnd;
+    // Not made in this program: nothing is drawn and nothing answers the pointer.
+    EXPECT_FALSE(m_frame->GetMenuBarLogo().IsCreated());
+    const RECT none = m_frame->GetMenuBarLogo().GetLogoRect();
+    EXPECT_TRUE(IsRectEmpty(&none));
+
+    SetWindowPos(frame, HWND_TOP, 0, 0, 800, 500, SWP_SHOWWINDOW);
+    Pump();
+    ASSERT_TRUE(m_frame->CreateMenuBarLogo());
+    const CMenuBarLogo& logo = m_frame->GetMenuBarLogo();
+    const RECT place = logo.GetLogoRect();
+    EXPECT_EQ(66, place.right - place.left);
+    EXPECT_EQ(17, place.bottom - place.top);
+    RECT client = {};
+    GetClientRect(frame, &client);
+    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    client = InWindow(frame, client);
+    RECT first = {}, last = {};
+    const HMENU menu = GetMenu(frame);
+    GetMenuItemRect(frame, menu, 0, &first);
+    GetMenuItemRect(frame, menu, static_cast<UINT>(GetMenuItemCount(menu) - 1), &last);
+    first = InWindow(frame, first);
+    last = InWindow(frame, last);
+    EXPECT_LE(place.right, client.right);
+    EXPECT_GE(place.right, client.right - 4) << "at the row's right end";
+    EXPECT_GT(place.left, last.right) << "clear of the menu";
+    EXPECT_GE(place.top, first.top);
+    EXPECT_LT(place.top, first.bottom) << "in the first item's row";
+    EXPECT_LT(place.bottom, client.top);
+
+    // Black of the picture is drawn as the button text, white as the button face.
+    RedrawWindow(frame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    const HBITMAP picture = LoadBitmapA(m_resources, MAKEINTRESOURCEA(IDB_MENUBAR_LOGO));
+    ASSERT_TRUE(picture);
+    const HDC pictureDc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(pictureDc, picture);
+    const HDC windowDc = GetWindowDC(frame);
+    int text = 0, face = 0, wrong = 0;
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 66; ++x) {
+            const COLORREF source = GetPixel(pictureDc, x, y);
+            const COLORREF shown = GetPixel(windowDc, place.left + x, place.top + y);
+            const COLORREF expected = GetSysColor(source == RGB(0, 0, 0) ? COLOR_BTNTEXT : COLOR_BTNFACE);
+            (source == RGB(0, 0, 0) ? text : face) += 1;
+            wrong += shown != expected;
+        }
+    ReleaseDC(frame, windowDc);
+    SelectObject(pictureDc, old);
+    DeleteDC(pictureDc);
+    DeleteObject(picture);
+    EXPECT_GT(text, 0);
+    EXPECT_GT(face, 0);
+    EXPECT_EQ(0, wrong) << "pixels unlike the mapped picture";
+
+    // On the picture: a hand, and a click opens the web page; beside it neither.
+    RECT window = {};
+    GetWindowRect(frame, &window);
+    const POINT on = {window.left + (place.left + place.right) / 2, window.top + (place.top + place.bottom) / 2};
+    const POINT beside = {window.left + place.left - 3, on.y};
+    g_opened.clear();
+    SetShellOpenHook([](const std::string& address) { g_opened.push_back(address); });
+    for (POINT point : {beside, on}) {
+        SetCursorPos(point.x, point.y);
+        SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+        const bool hand = SendMessageA(frame, WM_SETCURSOR, reinterpret_cast<WPARAM>(frame),
+                                       MAKELPARAM(HTMENU, WM_MOUSEMOVE)) == TRUE &&
+                          GetCursor() == LoadCursorA(nullptr, IDC_HAND);
+        EXPECT_EQ(point.x == on.x, hand) << point.x;
+        // Beside the picture the click is sent off the menu, so the system starts no menu of its own.
+        SendMessageA(frame, WM_NCLBUTTONDOWN, point.x == on.x ? HTMENU : HTNOWHERE, MAKELPARAM(point.x, point.y));
+    }
+    SetShellOpenHook(nullptr);
+    EXPECT_EQ(std::vector<std::string>{WebPageAddress()}, g_opened);
+
+    // A frame too narrow for the menu and the picture keeps the menu whole.
+    SetWindowPos(frame, nullptr, 0, 0, 160, 300, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    const RECT narrow = logo.GetLogoRect();
+    EXPECT_TRUE(IsRectEmpty(&narrow)) << narrow.left;
 }
 
 TEST_F(StatusToolbarTest, ForwardersAnswerNothingWithoutAMainFrame) {
