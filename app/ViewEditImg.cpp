@@ -30,7 +30,6 @@
 namespace {
 
 const char kViewClass[] = "LumadrelEditView";
-const char kNoPrinterMessage[] = "No printer is installed. Add a printer to print the image.";
 constexpr UINT kEditorId = 100;
 
 bool IsCanvas(HWND window) {

@@ -43,6 +43,10 @@ bool AnyPrinterInstalled() {
 
 } // namespace
 
+const char kNoPrinterMessage[] = "No printer is installed. Add a printer to print the image.";
+
+bool IsPrinterInstalled() { return (g_printerQuery ? g_printerQuery : AnyPrinterInstalled)(); }
+
 PageSetupDialogFn SetPageSetupDialogFunction(PageSetupDialogFn function) {
     const PageSetupDialogFn previous = g_pageSetup;
     g_pageSetup = function;
@@ -150,7 +154,7 @@ INT_PTR CCvPrintDlg::DoModal() {
     m_pd.lpfnPrintHook = HookProc;
     m_pd.lCustData = reinterpret_cast<LPARAM>(this);
     // Wine shows a warning of its own even with PD_NOWARNING and then fails as a cancel does.
-    if (!(g_printerQuery ? g_printerQuery : AnyPrinterInstalled)()) {
+    if (!IsPrinterInstalled()) {
         m_error = PDERR_NODEFAULTPRN;
         return IDCANCEL;
     }

@@ -25,6 +25,10 @@ DialogErrorFn SetDialogErrorFunction(DialogErrorFn function);
 // print dialog opens, since not every system reports a missing printer through the dialog's error.
 using PrinterQueryFn = bool (*)();
 PrinterQueryFn SetPrinterQueryFunction(PrinterQueryFn function);
+// The query in force: every print dialog asks it before it opens.
+bool IsPrinterInstalled();
+// What a print command tells when there is no printer.
+extern const char kNoPrinterMessage[];
 
 class CCvPageSetupDlg {
   public:

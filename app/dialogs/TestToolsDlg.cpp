@@ -4,11 +4,17 @@
 #include "app/dialogs/DialogSupport.h"
 #include "app/dialogs/NewImageDlg.h"
 #include "app/dialogs/PrintDialogs.h"
+#include "controls/ChildWindows.h"
 #include "controls/ContainerItem.h"
+#include "controls/ControlClasses.h"
+#include "controls/ControlItems.h"
 #include "controls/XSliderControl.h"
 #include "editor/ColorPanelBuilder.h"
+#include "editor/DrawToolsBuilder.h"
+#include "editor/EditImageBuilder.h"
 #include "editor/EditImageControl.h"
 #include "editor/ImageControl.h"
+#include "editor/ThumbnailsBuilder.h"
 #include "framework/FileDlg.h"
 #include "image/MultiImage.h"
 #include "resources/ResourceIds.h"
@@ -20,7 +26,109 @@
 #include <string>
 #include <new>
 
+namespace {
+
+const char kSampleFolder[] = "C:\\Temp\\__TEST_Corvelle\\";
+
+// An image that names its file; the controls read it when they are made.
+CMultiImage SampleImage(const char* file) {
+    CMultiImage image;
+    image.m_path = std::string(kSampleFolder) + file;
+    return image;
+}
+
+} // namespace
+
 CTestToolsDlg::CTestToolsDlg(HWND parent) : CDialog(IDD_TEST_TOOLS, parent) {}
+
+HWND CTestToolsDlg::CreateSample(CControlItem& item, UINT id, const RECT& place, DWORD extraStyle) {
+    const HINSTANCE program = GetModuleHandleA(nullptr);
+    static const bool registered = RegisterControlClasses(program);
+    if (!registered || !m_hWnd)
+        return nullptr;
+    item.m_style = WS_CHILD | WS_VISIBLE | extraStyle;
+    item.SetRect(&place);
+    return CreateWindowExA(0, GetControlClassName(item.m_typeCode), nullptr, item.m_style, place.left, place.top,
+                           place.right - place.left, place.bottom - place.top, m_hWnd,
+                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), program, &item);
+}
+
+HWND CTestToolsDlg::CreateSampleToolButtons() {
+    CContainerItem item;
+    const SIZE cell = {22, 22};
+    BuildToolButtons(&item, &cell);
+    return CreateSample(item, 200, {10, 10, 118, 92});
+}
+
+HWND CTestToolsDlg::CreateSamplePanel() {
+    CControlItem item(2);
+    return CreateSample(item, 101, {120, 10, 145, 92});
+}
+
+HWND CTestToolsDlg::CreateSampleThumbnails() {
+    CXThumbnailsItem item;
+    const CThumbnailsLayout layout;
+    BuildThumbnailsPanel(&item, &layout);
+    CMultiImage image = SampleImage("lightbulb.bmp");
+    item.SetImage(&image, true);
+    return CreateSample(item, 102, {10, 10, 110, 500});
+}
+
+HWND CTestToolsDlg::CreateSampleCanvas() {
+    CXImageItem item;
+    CMultiImage image = SampleImage("TestICO.ICO");
+    item.SetImage(&image, true);
+    return CreateSample(item, 101, {160, 10, 255, 83});
+}
+
+HWND CTestToolsDlg::CreateSampleSwatch() {
+    CXBrushItem item;
+    return CreateSample(item, 101, {10, 10, 110, 500});
+}
+
+HWND CTestToolsDlg::CreateSampleEditor() {
+    CXEditImageCreateParams params;
+    params.name = std::string(kSampleFolder) + "TestICO.ICO";
+    CXEditImageItem item;
+    BuildEditImagePanel(&item, &params);
+    RECT client = {};
+    GetClientRect(m_hWnd, &client);
+    const RECT place = {0, 20, client.right, client.bottom > 20 ? client.bottom : 20};
+    const HWND editor = CreateSample(item, 101, place, WS_TABSTOP);
+    if (editor)
+        m_editor = editor;
+    return editor;
+}
+
+HWND CTestToolsDlg::CreateSampleTransparencyButtons() {
+    CContainerItem item;
+    const SIZE cell = {40, 27};
+    BuildTransparencyButtons(&item, &cell);
+    return CreateSample(item, 110, {0, 120, 100, 198});
+}
+
+HWND CTestToolsDlg::CreateSampleColorPanel() {
+    CXPickBrushItem item;
+    const CColorBoxParams params;
+    BuildPickBrushPanel(&item, &params);
+    return CreateSample(item, 110, {510, 200, 610, 300});
+}
+
+HWND CTestToolsDlg::CreateSampleButton() {
+    CXButtonItem item(2);
+    item.m_caption = "test button";
+    LOGFONTA font = {};
+    if (item.m_font && GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font) == sizeof(font))
+        *item.m_font = font;
+    return CreateSample(item, 103, {10, 102, 118, 126});
+}
+
+HWND CTestToolsDlg::CreateSampleColorSliders() {
+    CPickClrSliderItem item;
+    const CColorSlidersLayout layout;
+    BuildColorSlidersPanel(&item, &layout);
+    return CreateSample(item, 300, {0, 40, 104, 167});
+}
 
 bool CTestToolsDlg::OnInitDialog() {
     std::unique_ptr<CContainerItem> item(new (std::nothrow) CContainerItem);
@@ -67,13 +175,14 @@ bool CTestToolsDlg::OnCommand(UINT id, UINT code, HWND control) {
     if (!m_editor)
         return true;
     switch (id) {
+    // The editor takes the grid, the zoom and the strip's state in lParam.
     case IDC_TOOLS_GRID:
-        send(XEIM_SHOWGRID, send(XEIM_ISGRIDSHOWN) ? 0 : 1);
+        send(XEIM_SHOWGRID, 0, send(XEIM_ISGRIDSHOWN) ? 0 : 1);
         break;
     case IDC_TOOLS_ZOOM_OUT:
     case IDC_TOOLS_ZOOM_IN: {
         const int step = id == IDC_TOOLS_ZOOM_IN ? 1 : -1;
-        send(XEIM_SETZOOM, static_cast<WPARAM>((static_cast<int>(send(XEIM_GETZOOM)) + step) & 0xFF));
+        send(XEIM_SETZOOM, 0, static_cast<LPARAM>((static_cast<int>(send(XEIM_GETZOOM)) + step) & 0xFF));
         break;
     }
     case IDC_TOOLS_UNDO:
@@ -106,7 +215,7 @@ bool CTestToolsDlg::OnCommand(UINT id, UINT code, HWND control) {
         send(XEIM_DELETECURRENTFORMAT);
         break;
     case IDC_TOOLS_SHOW_THUMBS:
-        send(XEIM_SHOWTHUMBNAILS, send(XEIM_ARETHUMBNAILSSHOWN) ? 0 : 1);
+        send(XEIM_SHOWTHUMBNAILS, 0, send(XEIM_ARETHUMBNAILSSHOWN) ? 0 : 1);
         break;
     case IDC_TOOLS_AND_MASK:
         send(XEIM_NOP);
@@ -153,6 +262,11 @@ void CTestToolsDlg::OnNew() {
 }
 
 void CTestToolsDlg::OnPrint() {
+    // As the image's own Print: the system's dialog is not reliable about a missing printer.
+    if (!IsPrinterInstalled()) {
+        ShowDialogMessage(m_hWnd, kNoPrinterMessage, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     PRINTDLGA record = {};
     record.lStructSize = sizeof(record);
     record.hwndOwner = m_hWnd;

@@ -322,7 +322,11 @@ LRESULT CALLBACK NoteEditorRequests(HWND window, UINT message, WPARAM wParam, LP
     }
 }
 
+int g_printDialogsOpened = 0;
+bool g_printerInstalled = true;
+
 BOOL WINAPI PrintOnAMemoryContext(LPPRINTDLGA record) {
+    ++g_printDialogsOpened;
     record->hDC = CreateCompatibleDC(nullptr);
     return TRUE;
 }
@@ -337,10 +341,12 @@ TEST_F(ShellFramesTest, TheDeveloperDialogDrivesItsEditor) {
                                       GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(editor);
     const PrintDialogFn print = SetPrintDialogFunction(PrintOnAMemoryContext);
+    const PrinterQueryFn query = SetPrinterQueryFunction([] { return g_printerInstalled; });
     g_editorRequests.clear();
     g_printAnswer = 0;
+    g_printDialogsOpened = 0;
     g_answer = TestDataPath("image\\files\\icotool-depths.ico");
-    std::string failure;
+    std::string noPrinter, failure;
     {
         CTestToolsDlg dialog(m_frame->m_hWnd);
         dialog.m_editor = editor;
@@ -348,9 +354,17 @@ TEST_F(ShellFramesTest, TheDeveloperDialogDrivesItsEditor) {
                             [](HWND d) { Press(d, IDC_TOOLS_NEW); },
                             [](HWND newImage) { Press(newImage, IDOK); },
                             [](HWND d) {
+                                // Without a printer the print dialog does not open.
+                                g_printerInstalled = false;
+                                Press(d, IDC_TOOLS_PRINT);
+                                g_printerInstalled = true;
                                 Press(d, IDC_TOOLS_PRINT);
                                 g_printAnswer = 1;
                                 Press(d, IDC_TOOLS_PRINT);
+                            },
+                            [&noPrinter](HWND box) {
+                                noPrinter = TextOf(GetDlgItem(box, 0xFFFF));
+                                Press(box, IDOK);
                             },
                             [&failure](HWND box) {
                                 failure = TextOf(GetDlgItem(box, 0xFFFF));
@@ -361,13 +375,110 @@ TEST_F(ShellFramesTest, TheDeveloperDialogDrivesItsEditor) {
         EXPECT_FALSE(driver.ClosedLeftover());
     }
     SetPrintDialogFunction(print);
+    SetPrinterQueryFunction(query);
     DestroyWindow(editor);
+    EXPECT_EQ(kNoPrinterMessage, noPrinter);
+    EXPECT_EQ(2, g_printDialogsOpened);
     ASSERT_EQ(4u, g_editorRequests.size());
     EXPECT_EQ("load " + g_answer, g_editorRequests[0]);
     EXPECT_EQ(0u, g_editorRequests[1].find("new ")) << g_editorRequests[1];
     EXPECT_EQ("print", g_editorRequests[2]);
     EXPECT_EQ("print", g_editorRequests[3]);
     EXPECT_EQ("An error occurred while printing the image!", failure);
+}
+
+// The window's place in its parent's client coordinates.
+RECT PlaceInParent(HWND window) {
+    RECT place = {};
+    GetWindowRect(window, &place);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+int ChildCount(HWND window) {
+    int count = 0;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        ++count;
+    return count;
+}
+
+TEST_F(ShellFramesTest, TheDeveloperDialogMakesOneSampleOfEachControlAndItsEditorAnswersTheButtons) {
+    using Builder = HWND (CTestToolsDlg::*)();
+    const struct {
+        Builder build;
+        const char* windowClass;
+        int id;
+        RECT place;
+        int children; // -1: not counted
+    } cases[] = {
+        {&CTestToolsDlg::CreateSampleToolButtons, "ContainerControl", 200, {10, 10, 118, 92}, 16},
+        {&CTestToolsDlg::CreateSamplePanel, "PanelControl", 101, {120, 10, 145, 92}, 0},
+        {&CTestToolsDlg::CreateSampleThumbnails, "XThumbnailsControl", 102, {10, 10, 110, 500}, -1},
+        {&CTestToolsDlg::CreateSampleCanvas, "XImageControl", 101, {160, 10, 255, 83}, -1},
+        {&CTestToolsDlg::CreateSampleSwatch, "XBrushControl", 101, {10, 10, 110, 500}, -1},
+        {&CTestToolsDlg::CreateSampleTransparencyButtons, "ContainerControl", 110, {0, 120, 100, 198}, 2},
+        {&CTestToolsDlg::CreateSampleColorPanel, "XPickBrushControl", 110, {510, 200, 610, 300}, -1},
+        {&CTestToolsDlg::CreateSampleButton, "XButtonControl", 103, {10, 102, 118, 126}, -1},
+        {&CTestToolsDlg::CreateSampleColorSliders, "PickClrSliderControl", 300, {0, 40, 104, 167}, -1},
+    };
+    CTestToolsDlg dialog(m_frame->m_hWnd);
+    const std::string image = TestDataPath("image\\files\\icotool-depths.ico");
+    // Grid shown, zoom, strip shown; before and after each button.
+    std::vector<LRESULT> editorStates;
+    ModalDriver driver({[&](HWND d) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.windowClass);
+            const HWND sample = (dialog.*c.build)();
+            ASSERT_TRUE(sample);
+            char name[32] = {};
+            GetClassNameA(sample, name, sizeof(name));
+            EXPECT_STREQ(c.windowClass, name);
+            EXPECT_EQ(c.id, GetDlgCtrlID(sample));
+            const RECT place = PlaceInParent(sample);
+            EXPECT_TRUE(EqualRect(&c.place, &place)) << place.left << "," << place.top << "," << place.right << ","
+                                                     << place.bottom;
+            if (c.children >= 0) {
+                EXPECT_EQ(c.children, ChildCount(sample));
+            }
+            DestroyWindow(sample);
+        }
+        // The editor fills the dialog below a strip of 20 pixels and becomes the one the buttons drive.
+        const HWND editor = dialog.CreateSampleEditor();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor, dialog.m_editor);
+        EXPECT_NE(0, GetWindowLongA(editor, GWL_STYLE) & WS_TABSTOP);
+        RECT client = {};
+        GetClientRect(d, &client);
+        client.top = 20;
+        const RECT place = PlaceInParent(editor);
+        EXPECT_TRUE(EqualRect(&client, &place));
+        CImageLoadRequest request;
+        request.m_path = image;
+        request.m_formatNumber = 1;
+        ASSERT_NE(0, SendMessageA(editor, XEIM_LOADFILE, reinterpret_cast<WPARAM>(&request), 0));
+        const auto state = [editor, &editorStates] {
+            editorStates.push_back(SendMessageA(editor, XEIM_ISGRIDSHOWN, 0, 0) ? 1 : 0);
+            editorStates.push_back(SendMessageA(editor, XEIM_GETZOOM, 0, 0));
+            editorStates.push_back(SendMessageA(editor, XEIM_ARETHUMBNAILSSHOWN, 0, 0) ? 1 : 0);
+        };
+        SendMessageA(editor, XEIM_SETZOOM, 0, 4);
+        state();
+        for (int button : {IDC_TOOLS_GRID, IDC_TOOLS_ZOOM_IN, IDC_TOOLS_SHOW_THUMBS})
+            Press(d, button);
+        state();
+        // Each toggle goes both ways.
+        for (int button : {IDC_TOOLS_GRID, IDC_TOOLS_ZOOM_OUT, IDC_TOOLS_ZOOM_OUT, IDC_TOOLS_SHOW_THUMBS})
+            Press(d, button);
+        state();
+        Press(d, IDCANCEL);
+    }});
+    dialog.DoModal();
+    EXPECT_FALSE(driver.ClosedLeftover());
+    ASSERT_EQ(9u, editorStates.size());
+    const LRESULT grid = editorStates[0], strip = editorStates[2];
+    EXPECT_EQ(4, editorStates[1]);
+    EXPECT_EQ((std::vector<LRESULT>{!grid, 5, !strip, grid, 3, strip}),
+              std::vector<LRESULT>(editorStates.begin() + 3, editorStates.end()));
 }
 
 // The face name and height of the font an image's editor writes with; empty without one.
