@@ -745,6 +745,35 @@ TEST_F(ImageFramesTest, ResizeTakesTheDialogsSizeAndCancelKeepsTheImage) {
     }
 }
 
+TEST_F(ImageFramesTest, ResizeToTheSizeOfAnotherFormatOfTheSameDepthIsRefused) {
+    // Two 32-bit formats, 16 x 16 and 32 x 32.
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-32bit.ico").c_str()));
+    ASSERT_EQ(1u, Frames().size());
+    CViewEditImg& view = Frames().front()->GetView();
+    const CImageFormat* current = view.GetImage();
+    ASSERT_TRUE(current);
+    const int width = current->m_width;
+    const std::string other = width == 16 ? "32" : "16";
+    const LRESULT count = SendMessageA(view.GetEditorWnd(), XEIM_GETFORMATCOUNT, 0, 0);
+    std::string told;
+    ModalDriver driver({[&other](HWND dialog) {
+                            SetDlgItemTextA(dialog, IDC_RESIZE_NEW_WIDTH, other.c_str());
+                            SetDlgItemTextA(dialog, IDC_RESIZE_NEW_HEIGHT, other.c_str());
+                            Press(dialog, IDOK);
+                        },
+                        [&told](HWND box) {
+                            told = TextOf(GetDlgItem(box, 0xFFFF));
+                            Press(box, IDOK);
+                        }});
+    m_frame->ExecuteCommand(ID_RESIZE_IMAGE);
+    EXPECT_FALSE(driver.ClosedLeftover());
+    EXPECT_EQ("Could not change the size of the image! An image with the same format (size and color depth) already "
+              "exists!",
+              told);
+    EXPECT_EQ(count, SendMessageA(view.GetEditorWnd(), XEIM_GETFORMATCOUNT, 0, 0));
+    EXPECT_EQ(width, view.GetImage()->m_width);
+}
+
 TEST_F(ImageFramesTest, AnEditViewErasesYellowAfterAnEarlierOneHasClosed) {
     m_app->NewImage(1, true);
     ASSERT_EQ(1u, Frames().size());
