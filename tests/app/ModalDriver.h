@@ -105,6 +105,14 @@ inline std::string TextOf(HWND window) {
     return text;
 }
 
+// The window's rectangle in its parent's client coordinates.
+inline RECT RectInParent(HWND window) {
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
 // Runs the action while the message boxes it raises are answered with the buttons in turn: their texts,
 // followed by "(left open)" when a box was left over and had to be closed.
 inline std::vector<std::string> AnswerMessageBoxes(const std::vector<int>& buttons, const std::function<void()>& action) {

@@ -196,13 +196,6 @@ TEST_F(ImageFramesTest, WindowMenuListsEveryFrameFromTheFirstAndFollowsANewTitle
     EXPECT_EQ((std::vector<std::string>{"renamed.ico", "pillow-24bit.bmp"}), WindowMenuTitles(m_frame->m_hWnd));
 }
 
-RECT PlaceInClient(HWND child) {
-    RECT rect = {};
-    GetWindowRect(child, &rect);
-    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
 // New frames step down the cascade from the top-left corner; with every frame closed the cascade starts
 // there again, and no frame reaches past the client window.
 TEST_F(ImageFramesTest, AfterCloseAllNewFramesStartTheCascadeAgain) {
@@ -212,7 +205,7 @@ TEST_F(ImageFramesTest, AfterCloseAllNewFramesStartTheCascadeAgain) {
         for (int i = 0; i < 4; ++i) {
             m_app->NewImage(0, true);
             ASSERT_EQ(static_cast<size_t>(i + 1), Frames().size());
-            const RECT place = PlaceInClient(Frames().back()->m_hWnd);
+            const RECT place = RectInParent(Frames().back()->m_hWnd);
             RECT client = {};
             GetClientRect(GetParent(Frames().back()->m_hWnd), &client);
             EXPECT_LE(place.right, client.right) << round << " " << i;

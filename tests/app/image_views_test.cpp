@@ -19,13 +19,6 @@ std::string ClassOf(HWND window) {
     return name;
 }
 
-RECT RectInParent(HWND window) {
-    RECT rect = {};
-    GetWindowRect(window, &rect);
-    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
 // The colour a window's background erase leaves in its top left pixel.
 COLORREF ErasedColor(HWND window) {
     HDC screen = GetDC(nullptr);

@@ -387,14 +387,6 @@ TEST_F(ShellFramesTest, TheDeveloperDialogDrivesItsEditor) {
     EXPECT_EQ("An error occurred while printing the image!", failure);
 }
 
-// The window's place in its parent's client coordinates.
-RECT PlaceInParent(HWND window) {
-    RECT place = {};
-    GetWindowRect(window, &place);
-    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&place), 2);
-    return place;
-}
-
 int ChildCount(HWND window) {
     int count = 0;
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
@@ -434,7 +426,7 @@ TEST_F(ShellFramesTest, TheDeveloperDialogMakesOneSampleOfEachControlAndItsEdito
             GetClassNameA(sample, name, sizeof(name));
             EXPECT_STREQ(c.windowClass, name);
             EXPECT_EQ(c.id, GetDlgCtrlID(sample));
-            const RECT place = PlaceInParent(sample);
+            const RECT place = RectInParent(sample);
             EXPECT_TRUE(EqualRect(&c.place, &place)) << place.left << "," << place.top << "," << place.right << ","
                                                      << place.bottom;
             if (c.children >= 0) {
@@ -450,7 +442,7 @@ TEST_F(ShellFramesTest, TheDeveloperDialogMakesOneSampleOfEachControlAndItsEdito
         RECT client = {};
         GetClientRect(d, &client);
         client.top = 20;
-        const RECT place = PlaceInParent(editor);
+        const RECT place = RectInParent(editor);
         EXPECT_TRUE(EqualRect(&client, &place));
         CImageLoadRequest request;
         request.m_path = image;
