@@ -30,6 +30,14 @@ const SearchExtension kExtensionTable[] = {
     {"exe", SEARCH_FILE_EXE, 1}, {"dll", SEARCH_FILE_DLL, 1}, {"ocx", SEARCH_FILE_DLL, 1},
 };
 
+// The extension table with each entry enabled as the settings' flag list says.
+template <class Settings> void FillExtensions(const Settings& settings, SearchExtension (&table)[6]) {
+    for (int i = 0; i < 6; ++i) {
+        table[i] = kExtensionTable[i];
+        table[i].enabled = settings.GetExtensionFlag(i) ? 1 : 0;
+    }
+}
+
 std::string Upper(const char* text) { return ToUpperString(text ? text : ""); }
 
 } // namespace
@@ -261,10 +269,7 @@ void CSearchFrame::OnFilterImages() {
         return;
     const CFilterSettings settings = app->GetSearchFilter();
     SearchExtension table[6];
-    for (int i = 0; i < 6; ++i) {
-        table[i] = kExtensionTable[i];
-        table[i].enabled = settings.GetExtensionFlag(i) ? 1 : 0;
-    }
+    FillExtensions(settings, table);
     CSearchFilterDlg dialog;
     dialog.SetExtensions(table, 6);
     dialog.SetFilterSettings(settings);
@@ -451,10 +456,7 @@ void RunSearchCommand(CEditorApp& app) {
         return;
     const CSearchSettings criteria = app.GetSearchCriteria();
     SearchExtension table[6];
-    for (int i = 0; i < 6; ++i) {
-        table[i] = kExtensionTable[i];
-        table[i].enabled = criteria.GetExtensionFlag(i) ? 1 : 0;
-    }
+    FillExtensions(criteria, table);
     CSearchImageDlg dialog;
     dialog.SetExtensions(table, 6);
     dialog.m_folder = criteria.m_directory;

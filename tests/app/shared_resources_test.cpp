@@ -148,11 +148,7 @@ TEST_F(SharedResourcesTest, EveryPathDeletesTheGdiObjectsItMakes) {
             other.LoadSharedResources();
         }
     };
-    exercise(); // lets the platform make whatever it caches on first use
-    const DWORD before = GdiObjectCount();
-    for (int round = 0; round < 8; ++round)
-        exercise();
-    EXPECT_EQ(before, GdiObjectCount());
+    ExpectGdiObjectsBalance(exercise);
 }
 
 } // namespace

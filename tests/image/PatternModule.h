@@ -109,6 +109,16 @@ inline bool GdiObjectCountWorks() {
     return probe && during > before;
 }
 
+// Runs the exercise once, so the platform makes whatever it caches on first use, then eight times more,
+// after which the process holds as many GDI objects as before them.
+template <class Exercise> void ExpectGdiObjectsBalance(Exercise exercise) {
+    exercise();
+    const DWORD before = GdiObjectCount();
+    for (int round = 0; round < 8; ++round)
+        exercise();
+    EXPECT_EQ(before, GdiObjectCount());
+}
+
 // A copy of this test program with the bitmap resources the tests look up:
 //   RT_BITMAP 135 and 159   the test pattern (a shared-brush id and a shared-bitmap id)
 //   RT_BITMAP 238           the test pattern without its last row: the header promises more than is there

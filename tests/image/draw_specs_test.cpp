@@ -513,11 +513,7 @@ TEST_F(ResourceTest, EveryPathDeletesTheGdiObjectsItMakes) {
             GdiObject painted(CreateBrushIndirect(copy.GetLogBrush()));
         }
     };
-    exercise(); // lets the platform make whatever it caches on first use
-    const DWORD before = GdiObjectCount();
-    for (int round = 0; round < 8; ++round)
-        exercise();
-    EXPECT_EQ(before, GdiObjectCount());
+    ExpectGdiObjectsBalance(exercise);
 }
 
 } // namespace
