@@ -83,7 +83,9 @@ bool CJpegCodec::DecodeImage(CImageStream* stream, bool hasExif)
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
     JpegErrorManager err;
-    cinfo.err = err.Init(GetLastErrorBuffer());
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = JpegErrorExit;
+    err.message = GetLastErrorBuffer();
 
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);

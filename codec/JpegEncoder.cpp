@@ -44,7 +44,9 @@ bool CJpegCodec::Encode(CImageStream* stream)
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
     JpegErrorManager err;
-    cinfo.err = err.Init(GetLastErrorBuffer());
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = JpegErrorExit;
+    err.message = GetLastErrorBuffer();
 
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);

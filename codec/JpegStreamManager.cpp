@@ -34,14 +34,6 @@ bool WriteOut(CJpegStreamManager* self, uint32_t count)
 
 } // namespace
 
-jpeg_error_mgr* JpegErrorManager::Init(char* buffer)
-{
-    jpeg_std_error(&pub);
-    pub.error_exit = JpegErrorExit;
-    message = buffer;
-    return &pub;
-}
-
 void JpegErrorExit(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);

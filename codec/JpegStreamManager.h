@@ -15,8 +15,6 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
     char* message;
-    // Sets up libjpeg's standard manager to exit through JpegErrorExit into `buffer`; gives it for cinfo.err.
-    jpeg_error_mgr* Init(char* buffer);
 };
 
 // Formats libjpeg's current message into the manager's buffer and long-jumps to its return point.
