@@ -30,33 +30,17 @@ bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 CChildFrame::CChildFrame() : m_view(this) {}
 
-CChildFrame::~CChildFrame() {
-    if (m_frameIcon)
-        DestroyIcon(m_frameIcon);
-}
-
 void CChildFrame::SetFrameTitle(const std::string& title) {
     m_title = title;
     if (m_hWnd)
         SetWindowTextA(m_hWnd, title.c_str());
 }
 
-bool CChildFrame::PreCreateWindow(CREATESTRUCTA& cs) {
-    if (!CMDIChildWnd::PreCreateWindow(cs))
-        return false;
-    MakePlainFrame(cs);
-    return true;
-}
-
 int CChildFrame::OnCreate(CREATESTRUCTA* cs) {
     if (CMDIChildWnd::OnCreate(cs) == -1)
         return -1;
-    if (m_imageType >= 0 && m_imageType <= 2) {
-        m_frameIcon = static_cast<HICON>(LoadImageA(GetResourceModule(), MAKEINTRESOURCEA(kFrameIcons[m_imageType]),
-                                                    IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-        if (m_frameIcon)
-            SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_frameIcon));
-    }
+    if (m_imageType >= 0 && m_imageType <= 2)
+        SetFrameIcon(GetResourceModule(), kFrameIcons[m_imageType]);
     return m_view.CreateView(m_hWnd, kViewId) ? 0 : -1;
 }
 
@@ -335,82 +319,71 @@ bool CChildFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
         return true;
     CViewEditImg& v = m_view;
     const bool image = m_hasImage != 0;
-    // Runs (ui null) or states one command: enabled when the rule holds, ticked when asked.
-    auto command = [ui](bool enabled, auto&& run, int check = -1) {
-        if (ui) {
-            ui->Enable(enabled);
-            if (check >= 0)
-                ui->SetCheck(check);
-        } else if (enabled) {
-            run();
-        }
-        return true;
-    };
     switch (id) {
     case ID_FILE_SAVE:
-        return command(image && v.IsModified(), [this] { OnFileSave(); });
+        return RunOrUpdateCommand(ui, image && v.IsModified(), [this] { OnFileSave(); });
     case ID_FILE_SAVE_AS:
-        return command(image && v.HasImage(), [this] { OnFileSaveAs(); });
+        return RunOrUpdateCommand(ui, image && v.HasImage(), [this] { OnFileSaveAs(); });
     case ID_FILE_CLOSE:
-        return command(true, [this] { SendMessageA(m_hWnd, WM_CLOSE, 0, 0); });
+        return RunOrUpdateCommand(ui, true, [this] { SendMessageA(m_hWnd, WM_CLOSE, 0, 0); });
     case ID_FILE_PRINT:
-        return command(image && v.CanPrint(), [this] { OnFilePrint(); });
+        return RunOrUpdateCommand(ui, image && v.CanPrint(), [this] { OnFilePrint(); });
     case ID_EDIT_UNDO:
-        return command(image && v.CanUndo(), [&v] { v.Undo(); });
+        return RunOrUpdateCommand(ui, image && v.CanUndo(), [&v] { v.Undo(); });
     case ID_EDIT_REDO:
-        return command(image && v.CanRedo(), [&v] { v.Redo(); });
+        return RunOrUpdateCommand(ui, image && v.CanRedo(), [&v] { v.Redo(); });
     case ID_EDIT_CUT:
-        return command(image && v.CanCut(), [&v] {
+        return RunOrUpdateCommand(ui, image && v.CanCut(), [&v] {
             if (v.CanCut())
                 v.Cut();
         });
     case ID_EDIT_COPY:
-        return command(image && v.CanCopy(), [&v] {
+        return RunOrUpdateCommand(ui, image && v.CanCopy(), [&v] {
             if (v.CanCopy())
                 v.Copy();
         });
     case ID_EDIT_PASTE:
-        return command(image && v.CanPaste(), [this] { OnPaste(0); });
+        return RunOrUpdateCommand(ui, image && v.CanPaste(), [this] { OnPaste(0); });
     case ID_PASTE_WITH_OPTIONS:
-        return command(image && v.CanPaste(), [this] { OnPaste(1); });
+        return RunOrUpdateCommand(ui, image && v.CanPaste(), [this] { OnPaste(1); });
     case ID_ERASE:
-        return command(image && v.CanEraseSelection(), [&v] {
+        return RunOrUpdateCommand(ui, image && v.CanEraseSelection(), [&v] {
             if (v.CanEraseSelection())
                 v.EraseSelection();
         });
     case ID_EDIT_SELECT_ALL:
-        return command(image && v.CanSelectAll(), [&v] { v.SelectAll(); });
+        return RunOrUpdateCommand(ui, image && v.CanSelectAll(), [&v] { v.SelectAll(); });
     case ID_RESIZE_IMAGE:
-        return command(image && v.CanResizeImage(), [&v] { v.ResizeImage(); });
+        return RunOrUpdateCommand(ui, image && v.CanResizeImage(), [&v] { v.ResizeImage(); });
     case ID_SET_HOTSPOT:
-        return command(
-            image && v.CanSetHotSpot(), [&v] { v.ToggleHotSpotTool(); }, v.IsHotSpotToolActive() ? 1 : 0);
+        return RunOrUpdateCommand(
+            ui, image && v.CanSetHotSpot(), [&v] { v.ToggleHotSpotTool(); }, v.IsHotSpotToolActive() ? 1 : 0);
     case ID_ZOOM_IN:
-        return command(image && v.GetZoom() < 10, [&v] { v.SetZoom(v.GetZoom() + 1); });
+        return RunOrUpdateCommand(ui, image && v.GetZoom() < 10, [&v] { v.SetZoom(v.GetZoom() + 1); });
     case ID_ZOOM_OUT:
-        return command(image && v.GetZoom() > 1, [&v] { v.SetZoom(v.GetZoom() - 1); });
+        return RunOrUpdateCommand(ui, image && v.GetZoom() > 1, [&v] { v.SetZoom(v.GetZoom() - 1); });
     case ID_ZOOM_MAX:
-        return command(image && v.GetZoom() < 10, [&v] { v.SetZoom(10); });
+        return RunOrUpdateCommand(ui, image && v.GetZoom() < 10, [&v] { v.SetZoom(10); });
     case ID_ZOOM_MIN:
-        return command(image && v.GetZoom() > 1, [&v] { v.SetZoom(1); });
+        return RunOrUpdateCommand(ui, image && v.GetZoom() > 1, [&v] { v.SetZoom(1); });
     case ID_THUMBNAILS:
-        return command(
-            image && v.CanToggleThumbnails(), [&v] { v.ToggleThumbnails(); }, v.AreThumbnailsShown() ? 1 : 0);
+        return RunOrUpdateCommand(
+            ui, image && v.CanToggleThumbnails(), [&v] { v.ToggleThumbnails(); }, v.AreThumbnailsShown() ? 1 : 0);
     case ID_NEW_FORMAT_IMAGE:
-        return command(image && v.CanNewFormatImage(), [&v] { v.NewFormatImage(); });
+        return RunOrUpdateCommand(ui, image && v.CanNewFormatImage(), [&v] { v.NewFormatImage(); });
     case ID_DELETE_IMAGE:
-        return command(image && v.CanDeleteFormatImage(), [&v] { v.DeleteFormatImage(); });
+        return RunOrUpdateCommand(ui, image && v.CanDeleteFormatImage(), [&v] { v.DeleteFormatImage(); });
     case ID_MOVE_IMAGE_UP:
-        return command(image && v.CanMoveFormat(true), [&v] { v.MoveFormat(true); });
+        return RunOrUpdateCommand(ui, image && v.CanMoveFormat(true), [&v] { v.MoveFormat(true); });
     case ID_MOVE_IMAGE_DOWN:
-        return command(image && v.CanMoveFormat(false), [&v] { v.MoveFormat(false); });
+        return RunOrUpdateCommand(ui, image && v.CanMoveFormat(false), [&v] { v.MoveFormat(false); });
     case ID_GRID:
-        return command(
-            image && v.CanToggleGrid(), [&v] { v.ToggleGrid(); }, v.CanToggleGrid() && v.IsGridShown() ? 1 : 0);
+        return RunOrUpdateCommand(
+            ui, image && v.CanToggleGrid(), [&v] { v.ToggleGrid(); }, v.CanToggleGrid() && v.IsGridShown() ? 1 : 0);
     case ID_VIEW_TOOLBAR: {
         CEditorApp* app = GetEditorApp();
-        return command(
-            true,
+        return RunOrUpdateCommand(
+            ui, true,
             [app] {
                 if (app)
                     app->ToggleMainToolbar();

@@ -10,10 +10,9 @@
 #include <memory>
 #include <string>
 
-class CChildFrame : public CMDIChildWnd {
+class CChildFrame : public CPlainChildFrame {
   public:
     CChildFrame();
-    ~CChildFrame() override;
 
     // Before the window is made: 0 bitmap, 1 icon, 2 cursor.
     void SetImageType(int type) { m_imageType = type; }
@@ -59,7 +58,6 @@ class CChildFrame : public CMDIChildWnd {
     bool OnFileSaveAs();
 
   protected:
-    bool PreCreateWindow(CREATESTRUCTA& cs) override;
     int OnCreate(CREATESTRUCTA* cs) override;
     void OnClose() override;
     bool OnNotify(NMHDR* header, LRESULT* result) override;
@@ -78,5 +76,4 @@ class CChildFrame : public CMDIChildWnd {
     int m_imageType = 0;
     std::unique_ptr<CImageSource> m_source;
     BYTE m_hasImage = 0;
-    HICON m_frameIcon = nullptr;
 };

@@ -6,10 +6,8 @@
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
 #include "app/dialogs/TipOfDayDlg.h"
-#include "image/BitmapFile.h"
 #include "image/DrawSpecs.h"
 #include "resources/ResourceIds.h"
-#include "search/SearchDialog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,14 +45,15 @@ struct CEditorApp::Settings {
     ToolWindowStateList barLayout;
 };
 
-namespace {
+class CEditorApp::Services : public CAppServices {
+  public:
+    explicit Services(const CEditorApp& app) : m_app(app) {}
+    HINSTANCE GetResourceModule() const override { return m_app.m_resourceModule; }
+    HWND GetMainWindow() const override { return m_app.m_mainWindow; }
 
-// The bitmap reader's question, asked over the main frame.
-bool AskOverMainWindow(const char* text, const char* caption) {
-    return MessageBoxA(GetMainWindow(), text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
-} // namespace
+  private:
+    const CEditorApp& m_app;
+};
 
 CEditorApp::CEditorApp()
     : m_isWindows95(0), m_mainWindow(nullptr), m_resourceModule(GetModuleHandleA(nullptr)), m_commandLineAction(0),
@@ -62,10 +61,11 @@ CEditorApp::CEditorApp()
       m_framesFont(nullptr), m_settings(new Settings), m_noticeFlags{1, 1, 1}, m_noticeNeedsLoad{true, true, true} {
     for (bool& flag : m_needsLoad)
         flag = true;
-    if (!g_app)
+    if (!g_app) {
         g_app = this;
-    // The search dialogs live below the application and reach its help through this outlet.
-    CSearchDialog::s_showHelp = [](const char* topic) { ShowHelpTopic(topic); };
+        m_services.reset(new (std::nothrow) Services(*this));
+        m_previousServices = SetAppServices(m_services.get());
+    }
 }
 
 CEditorApp::~CEditorApp() {
@@ -74,8 +74,10 @@ CEditorApp::~CEditorApp() {
     FreeSharedResources();
     if (m_imageFrameMenu)
         DestroyMenu(m_imageFrameMenu);
-    if (g_app == this)
+    if (g_app == this) {
+        SetAppServices(m_previousServices);
         g_app = nullptr;
+    }
 }
 
 bool CEditorApp::InitInstance() {
@@ -98,7 +100,6 @@ bool CEditorApp::InitInstance() {
         return false;
     }
     m_mainWindow = frame->m_hWnd;
-    SetBitmapFilePrompt(AskOverMainWindow);
     if (!m_imageFrameMenu)
         m_imageFrameMenu = LoadMenuA(GetResourceModule(), MAKEINTRESOURCEA(IDR_IMAGEFRAME));
     LoadSettings();
@@ -582,16 +583,6 @@ int CEditorApp::AskCaptureDepth() {
 
 CEditorApp* GetEditorApp() {
     return g_app;
-}
-
-HINSTANCE GetResourceModule() {
-    if (g_app && g_app->m_resourceModule)
-        return g_app->m_resourceModule;
-    return GetModuleHandleA(nullptr);
-}
-
-HWND GetMainWindow() {
-    return g_app ? g_app->m_mainWindow : nullptr;
 }
 
 bool IsWindows95Version(DWORD version) {

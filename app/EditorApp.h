@@ -7,6 +7,7 @@
 
 #include "app/PaletteSettings.h"
 #include "framework/WinApp.h"
+#include "image/AppServices.h"
 #include "image/RecreateOptions.h"
 #include "image/WinApi.h"
 
@@ -185,7 +186,14 @@ public:
     void UnregisterSearchFrame(CMDIChildWnd* frame);
     const std::vector<CChildFrame*>& GetImageFrames() const { return m_imageFrames; }
     const std::vector<CMDIChildWnd*>& GetSearchFrames() const { return m_searchFrames; }
-    // Runs the Search Image dialog and starts its search in a new search frame.
+    // The image search is built on the shell: the program installs what the Search command runs (the
+    // Search Image dialog, then a new search frame registered here) and how a registered search frame
+    // lends its current format. Without them the command does nothing.
+    struct SearchHooks {
+        void (*runSearch)(CEditorApp& app) = nullptr;
+        CImageFormat* (*currentImage)(CMDIChildWnd* frame) = nullptr;
+    };
+    static void SetSearchHooks(const SearchHooks& hooks);
     void OnSearch();
     // WM_NOTIFY with the header to every image frame, in list order.
     void BroadcastNotify(NMHDR* header);
@@ -221,6 +229,12 @@ private:
 
     std::vector<CChildFrame*> m_imageFrames; // not owned: frames delete themselves
     std::vector<CMDIChildWnd*> m_searchFrames;
+    static SearchHooks s_searchHooks;
+
+    // What the lower layers borrow of the application object, installed while it is the one.
+    class Services;
+    std::unique_ptr<Services> m_services;
+    CAppServices* m_previousServices = nullptr;
 
     static constexpr int kSharedBrushCount = 5;
     static constexpr int kSharedBitmapCount = 4;
@@ -243,10 +257,6 @@ private:
 
 // The application object, or null when none exists.
 CEditorApp* GetEditorApp();
-// The application's resource module, else the program file's module.
-HINSTANCE GetResourceModule();
-// The main frame's window, or null without an application object or main frame.
-HWND GetMainWindow();
 
 // True for a GetVersion value of the Windows 9x family with major version 4 or above and minor version 0.
 bool IsWindows95Version(DWORD version);

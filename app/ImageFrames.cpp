@@ -14,8 +14,6 @@
 #include "image/Helpers.h"
 #include "image/RasterEngine.h"
 #include "resources/ResourceIds.h"
-#include "search/SearchFrame.h"
-#include "search/SearchImageDlg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -423,40 +421,17 @@ CImageFormat* CEditorApp::CurrentImageOf(CWnd* frame) {
         return (*image)->GetImage();
     const auto search = std::find(m_searchFrames.begin(), m_searchFrames.end(), frame);
     if (frame && search != m_searchFrames.end())
-        return static_cast<CSearchFrame*>(*search)->GetImage();
+        return s_searchHooks.currentImage ? s_searchHooks.currentImage(*search) : nullptr;
     return nullptr;
 }
 
+CEditorApp::SearchHooks CEditorApp::s_searchHooks;
+
+void CEditorApp::SetSearchHooks(const SearchHooks& hooks) { s_searchHooks = hooks; }
+
 void CEditorApp::OnSearch() {
-    CMainFrame* main = GetMainFrame();
-    if (!main)
-        return;
-    const CSearchSettings criteria = GetSearchCriteria();
-    SearchExtension table[6] = {
-        {"bmp", SEARCH_FILE_BMP, 1}, {"ico", SEARCH_FILE_ICO, 1}, {"cur", SEARCH_FILE_CUR, 1},
-        {"exe", SEARCH_FILE_EXE, 1}, {"dll", SEARCH_FILE_DLL, 1}, {"ocx", SEARCH_FILE_DLL, 1},
-    };
-    for (int i = 0; i < 6; ++i)
-        table[i].enabled = criteria.GetExtensionFlag(i) ? 1 : 0;
-    CSearchImageDlg dialog;
-    dialog.SetExtensions(table, 6);
-    dialog.m_folder = criteria.m_directory;
-    dialog.m_subfolders = criteria.m_recursive;
-    // OK has stored the choices in the search settings.
-    if (dialog.DoModal(m_mainWindow) != IDOK)
-        return;
-    CSearchFrame* frame = new (std::nothrow) CSearchFrame;
-    if (!frame)
-        return;
-    const std::string title = "View Search Results [" + dialog.m_folder + "]";
-    if (!frame->Create(title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, main, m_imageFrameMenu)) {
-        delete frame;
-        return;
-    }
-    frame->StartSearch(dialog.m_folder.c_str(), dialog.m_subfolders, dialog.GetExtensions(),
-                       dialog.GetExtensionCount());
-    frame->MDIActivate();
-    RegisterSearchFrame(frame);
+    if (s_searchHooks.runSearch)
+        s_searchHooks.runSearch(*this);
 }
 
 void CEditorApp::RegisterSearchFrame(CMDIChildWnd* frame) {

@@ -565,8 +565,9 @@ void CViewEditImg::ResizeImage() {
                     nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
-std::string CViewEditImg::GetFormatText() const {
-    const auto* format = reinterpret_cast<const CImageFormat*>(Send(XEIM_GETIMAGE, 0));
+std::string FormatTextOf(HWND editor) {
+    const auto* format =
+        editor ? reinterpret_cast<const CImageFormat*>(SendMessageA(editor, XEIM_GETIMAGE, 0, 0)) : nullptr;
     if (!format)
         return std::string();
     char text[96];
@@ -575,14 +576,18 @@ std::string CViewEditImg::GetFormatText() const {
     return text;
 }
 
-std::string CViewEditImg::GetFormatCountText() const {
-    const int count = static_cast<int>(Send(XEIM_GETFORMATCOUNT));
+std::string FormatCountTextOf(HWND editor) {
+    const int count = editor ? static_cast<int>(SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0)) : 0;
     if (count <= 0)
         return std::string();
     char text[32];
     std::snprintf(text, sizeof(text), count == 1 ? "%d Format" : "%d Formats", count);
     return text;
 }
+
+std::string CViewEditImg::GetFormatText() const { return FormatTextOf(m_editor); }
+
+std::string CViewEditImg::GetFormatCountText() const { return FormatCountTextOf(m_editor); }
 
 void CViewEditImg::Relay(const NMHDR* header) {
     NotifyParentFor(m_hWnd, header->hwndFrom, static_cast<int>(header->code));

@@ -136,3 +136,8 @@ bool EraseViewBackground(HWND window, HDC dc, HBRUSH brush);
 
 // Shows a failure text over the window, trimmed of trailing white space, or the fallback when it is empty.
 void ShowErrorText(HWND owner, const std::string& text, const char* fallback);
+
+// "%dx%d - depth name" of an editor window's current format, and "%d Format(s)"; empty without an editor or
+// a format. The status bar shows them for every editor view.
+std::string FormatTextOf(HWND editor);
+std::string FormatCountTextOf(HWND editor);

@@ -587,6 +587,31 @@ void CMDIChildWnd::MakePlainFrame(CREATESTRUCTA& cs) {
     cs.lpszClass = RegisterPlainClassOnce(kPlainChildClass);
 }
 
+CPlainChildFrame::~CPlainChildFrame() {
+    if (m_frameIcon)
+        DestroyIcon(m_frameIcon);
+}
+
+bool CPlainChildFrame::PreCreateWindow(CREATESTRUCTA& cs) {
+    if (!CMDIChildWnd::PreCreateWindow(cs))
+        return false;
+    MakePlainFrame(cs);
+    return true;
+}
+
+bool CPlainChildFrame::SetFrameIcon(HINSTANCE module, UINT id) {
+    const HICON icon =
+        static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    if (!icon)
+        return false;
+    if (m_hWnd)
+        SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    if (m_frameIcon)
+        DestroyIcon(m_frameIcon);
+    m_frameIcon = icon;
+    return true;
+}
+
 void CMDIChildWnd::MDIActivate() {
     if (m_hWnd && m_mdiFrame)
         SendMessageA(m_mdiFrame->m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(m_hWnd), 0);

@@ -131,5 +131,19 @@ private:
     CMDIFrameWnd* m_mdiFrame = nullptr;
 };
 
+// A child frame whose bars and views cover it whole (see MakePlainFrame), with an icon it owns.
+class CPlainChildFrame : public CMDIChildWnd {
+public:
+    ~CPlainChildFrame() override;
+
+protected:
+    bool PreCreateWindow(CREATESTRUCTA& cs) override;
+    // Loads the frame's icon from the module and shows it; false when the module has none of that id.
+    bool SetFrameIcon(HINSTANCE module, UINT id);
+
+private:
+    HICON m_frameIcon = nullptr;
+};
+
 // The first command id of the client window's list of child windows.
 constexpr UINT kFirstMDIChildId = 0xFF00;

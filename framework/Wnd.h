@@ -24,6 +24,11 @@ public:
 template <class T>
 bool DispatchCommand(T* target, CCmdUI* ui, void (T::*handler)(), void (T::*updater)(CCmdUI*) = nullptr);
 
+// Runs the command (ui null) when it is enabled, or updates its state: enabled, and ticked when check is 0 or
+// 1. Always true, for the switch of an OnCmdMsg whose commands each have one rule.
+template <class Run>
+bool RunOrUpdateCommand(CCmdUI* ui, bool enabled, Run&& run, int check = -1);
+
 // A view of a window. Windows made through Create stay tied to their object until WM_NCDESTROY; then
 // PostNcDestroy runs, where objects that own themselves delete themselves.
 class CWnd : public CCmdTarget {
@@ -111,6 +116,18 @@ bool DispatchCommand(T* target, CCmdUI* ui, void (T::*handler)(), void (T::*upda
         (target->*updater)(ui);
     } else {
         ui->Enable(handler != nullptr);
+    }
+    return true;
+}
+
+template <class Run>
+bool RunOrUpdateCommand(CCmdUI* ui, bool enabled, Run&& run, int check) {
+    if (ui) {
+        ui->Enable(enabled);
+        if (check >= 0)
+            ui->SetCheck(check);
+    } else if (enabled) {
+        run();
     }
     return true;
 }

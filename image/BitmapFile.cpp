@@ -1,5 +1,6 @@
 #include "image/BitmapFile.h"
 
+#include "image/AppServices.h"
 #include "image/DibLayout.h"
 #include "image/FileIo.h"
 #include "image/IconFile.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr uint32_t kFileHeaderSize = 14;
 
 bool DefaultPrompt(const char* text, const char* caption) {
-    return MessageBoxA(nullptr, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return MessageBoxA(GetMainWindow(), text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 YesNoPrompt g_prompt = DefaultPrompt;

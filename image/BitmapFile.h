@@ -8,7 +8,7 @@
 bool ReadBitmapFile(const std::string& path, ImageFormatList* formats, CImageIoResult* result);
 bool WriteBitmapFile(const std::string& path, ImageFormatList* formats, CImageIoResult* result);
 
-// The yes/no question the bitmap reader asks (make a fully transparent image opaque). The application
-// installs one owned by its main window; tests install one that answers without a message box.
+// The yes/no question the bitmap reader asks (make a fully transparent image opaque). By default a message
+// box owned by the installed main window; tests install one that answers without a message box.
 using YesNoPrompt = bool (*)(const char* text, const char* caption);
 YesNoPrompt SetBitmapFilePrompt(YesNoPrompt prompt);

@@ -1,6 +1,6 @@
 #include "image/DrawSpecs.h"
 
-#include "app/EditorApp.h"
+#include "image/AppServices.h"
 #include "image/DibLayout.h"
 
 #include <cstring>

@@ -1,7 +1,5 @@
 #include "image/MultiImage.h"
 
-#include "search/SearchResult.h"
-
 #include <algorithm>
 #include <new>
 
@@ -11,23 +9,6 @@ CImageSource::CImageSource(const CImageSource* other) {
     Reset();
     if (other)
         *this = *other;
-}
-
-CImageSource::CImageSource(const SearchResult* result) {
-    Reset();
-    if (!result)
-        return;
-    switch (result->kind) {
-    case SEARCH_KIND_BITMAP: m_kind = IMAGE_KIND_BITMAP; break;
-    case SEARCH_KIND_CURSOR: m_kind = IMAGE_KIND_CURSOR; break;
-    case SEARCH_KIND_ICON: m_kind = IMAGE_KIND_ICON; break;
-    default: return; // any other kind leaves the source reset
-    }
-    const auto text = [](const char* s) { return std::string(s ? s : ""); };
-    m_modulePath = text(result->folder) + text(result->fileName) + "." + text(result->extension);
-    m_resourceName = text(result->resourceName);
-    m_resourceId = result->resourceId;
-    m_readOnly = 1;
 }
 
 CImageSource& CImageSource::operator=(const CImageSource& other) {

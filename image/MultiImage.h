@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-struct SearchResult;
-
 enum ImageKind { IMAGE_KIND_NONE = 0, IMAGE_KIND_ICON = 1, IMAGE_KIND_CURSOR = 2, IMAGE_KIND_BITMAP = 3 };
 
 // Where an image lives inside a module.
@@ -16,7 +14,6 @@ public:
     CImageSource() { Reset(); }
     CImageSource(const CImageSource& other) = default;
     explicit CImageSource(const CImageSource* other);
-    explicit CImageSource(const SearchResult* result);
     CImageSource& operator=(const CImageSource& other);
     bool operator==(const CImageSource& other) const;
     bool operator!=(const CImageSource& other) const { return !(*this == other); }

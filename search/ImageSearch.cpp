@@ -77,3 +77,21 @@ bool CImageSearch::GetNextExtension(const char* previous, SearchExtension* exten
 }
 
 bool CImageSearch::GetSummary(SearchFilter* summary) { return m_impl && m_impl->GetSummary(summary); }
+
+CImageSource ImageSourceOfResult(const SearchResult* result) {
+    CImageSource source;
+    if (!result)
+        return source;
+    switch (result->kind) {
+    case SEARCH_KIND_BITMAP: source.m_kind = IMAGE_KIND_BITMAP; break;
+    case SEARCH_KIND_CURSOR: source.m_kind = IMAGE_KIND_CURSOR; break;
+    case SEARCH_KIND_ICON: source.m_kind = IMAGE_KIND_ICON; break;
+    default: return source; // any other kind leaves the source empty
+    }
+    const auto text = [](const char* s) { return std::string(s ? s : ""); };
+    source.m_modulePath = text(result->folder) + text(result->fileName) + "." + text(result->extension);
+    source.m_resourceName = text(result->resourceName);
+    source.m_resourceId = result->resourceId;
+    source.m_readOnly = 1;
+    return source;
+}

@@ -1,6 +1,7 @@
 // The image search as its callers see it: owns one engine and forwards every operation to it.
 #pragma once
 
+#include "image/MultiImage.h"
 #include "search/SearchResult.h"
 
 #include <cstdint>
@@ -48,3 +49,8 @@ class CImageSearch {
   private:
     CImageSearchImpl* m_impl;
 };
+
+// The place of a module result for the editor: module path = folder + name + "." + extension, the
+// resource's name and id, the image kind of the search kind, read-only. A null result or one of another
+// kind gives the empty source.
+CImageSource ImageSourceOfResult(const SearchResult* result);

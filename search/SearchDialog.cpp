@@ -13,7 +13,7 @@ int DefaultMessageBox(HWND owner, const char* text, const char* caption, UINT ty
 } // namespace
 
 CSearchDialog::MessageBoxFn CSearchDialog::s_messageBox = DefaultMessageBox;
-CSearchDialog::HelpFn CSearchDialog::s_showHelp = nullptr;
+CSearchDialog::HelpFn CSearchDialog::s_showHelp = [](const char* topic) { CEditorApp::ShowHelpTopic(topic); };
 
 CSearchDialog::CSearchDialog(UINT templateId) : m_resources(GetResourceModule()), m_templateId(templateId) {}
 

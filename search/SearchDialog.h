@@ -22,7 +22,7 @@ class CSearchDialog {
     // Shows the validation and other messages of the dialogs; replaceable so that nothing blocks a test.
     using MessageBoxFn = int (*)(HWND owner, const char* text, const char* caption, UINT type);
     static MessageBoxFn s_messageBox;
-    // The help launcher the application installs; the topic is the dialog's window of the help file.
+    // The application's help by default; the topic is the dialog's window of the help file.
     using HelpFn = void (*)(const char* topic);
     static HelpFn s_showHelp;
 

@@ -1,6 +1,7 @@
 #include "search/SearchFrame.h"
 
 #include "app/EditorApp.h"
+#include "app/MainFrame.h"
 #include "app/MainStatusBar.h"
 #include "editor/EditImageCodes.h"
 #include "editor/ImageControl.h"
@@ -9,6 +10,7 @@
 #include "image/MultiImage.h"
 #include "resources/ResourceIds.h"
 #include "search/SearchFilterDlg.h"
+#include "search/SearchImageDlg.h"
 #include "search/ViewSearchImg.h"
 
 #include <commctrl.h>
@@ -28,6 +30,14 @@ const SearchExtension kExtensionTable[] = {
     {"exe", SEARCH_FILE_EXE, 1}, {"dll", SEARCH_FILE_DLL, 1}, {"ocx", SEARCH_FILE_DLL, 1},
 };
 
+// The extension table with each entry enabled as the settings' flag list says.
+template <class Settings> void FillExtensions(const Settings& settings, SearchExtension (&table)[6]) {
+    for (int i = 0; i < 6; ++i) {
+        table[i] = kExtensionTable[i];
+        table[i].enabled = settings.GetExtensionFlag(i) ? 1 : 0;
+    }
+}
+
 std::string Upper(const char* text) { return ToUpperString(text ? text : ""); }
 
 } // namespace
@@ -37,24 +47,12 @@ CSearchFrame::CSearchFrame() = default;
 CSearchFrame::~CSearchFrame() {
     // Stops a scan that still runs (waiting for the worker) before the views go.
     m_engine.reset();
-    if (m_frameIcon)
-        DestroyIcon(m_frameIcon);
-}
-
-bool CSearchFrame::PreCreateWindow(CREATESTRUCTA& cs) {
-    if (!CMDIChildWnd::PreCreateWindow(cs))
-        return false;
-    MakePlainFrame(cs);
-    return true;
 }
 
 int CSearchFrame::OnCreate(CREATESTRUCTA* cs) {
     if (CMDIChildWnd::OnCreate(cs) == -1)
         return -1;
-    m_frameIcon = static_cast<HICON>(
-        LoadImageA(GetResourceModule(), MAKEINTRESOURCEA(kResourceId), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-    if (m_frameIcon)
-        SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_frameIcon));
+    SetFrameIcon(GetResourceModule(), kResourceId);
     return OnCreateClient() ? 0 : -1;
 }
 
@@ -271,10 +269,7 @@ void CSearchFrame::OnFilterImages() {
         return;
     const CFilterSettings settings = app->GetSearchFilter();
     SearchExtension table[6];
-    for (int i = 0; i < 6; ++i) {
-        table[i] = kExtensionTable[i];
-        table[i].enabled = settings.GetExtensionFlag(i) ? 1 : 0;
-    }
+    FillExtensions(settings, table);
     CSearchFilterDlg dialog;
     dialog.SetExtensions(table, 6);
     dialog.SetFilterSettings(settings);
@@ -309,7 +304,7 @@ void CSearchFrame::OpenSelectedImage(BYTE flag) {
         app->OpenImageFile(path, name, type, result.imageIndex + 1);
         return;
     }
-    CImageSource source(&result);
+    CImageSource source = ImageSourceOfResult(&result);
     source.m_readOnly = flag;
     app->OpenEmbeddedResource(&source, result.imageIndex + 1);
 }
@@ -352,48 +347,38 @@ bool CSearchFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
         return true;
     CViewSearchEditImg& v = m_editorView;
     const bool editor = v.m_hWnd != nullptr;
-    auto command = [ui](bool enabled, auto&& run, int check = -1) {
-        if (ui) {
-            ui->Enable(enabled);
-            if (check >= 0)
-                ui->SetCheck(check);
-        } else if (enabled) {
-            run();
-        }
-        return true;
-    };
     switch (id) {
     case ID_SEARCH_FILTER:
-        return command(m_resultsView.m_hWnd && !m_resultsView.IsSearchRunning() && RowCount() > 0,
+        return RunOrUpdateCommand(ui, m_resultsView.m_hWnd && !m_resultsView.IsSearchRunning() && RowCount() > 0,
                        [this] { OnFilterImages(); });
     case ID_SEARCH_UNDO_FILTERS:
-        return command(m_filtered != 0, [this] { OnUndoFilters(); });
+        return RunOrUpdateCommand(ui, m_filtered != 0, [this] { OnUndoFilters(); });
     case ID_SEARCH_OPEN:
-        return command(m_shown && SelectedRow() >= 0, [this] { OpenSelectedImage(1); });
+        return RunOrUpdateCommand(ui, m_shown && SelectedRow() >= 0, [this] { OpenSelectedImage(1); });
     case ID_SEARCH_FIRST:
-        return command(CanNavigate(kFirst), [this] { Navigate(kFirst, false); });
+        return RunOrUpdateCommand(ui, CanNavigate(kFirst), [this] { Navigate(kFirst, false); });
     case ID_SEARCH_LAST:
-        return command(CanNavigate(kLast), [this] { Navigate(kLast, false); });
+        return RunOrUpdateCommand(ui, CanNavigate(kLast), [this] { Navigate(kLast, false); });
     case ID_SEARCH_NEXT:
-        return command(CanNavigate(kNext), [this] { Navigate(kNext, false); });
+        return RunOrUpdateCommand(ui, CanNavigate(kNext), [this] { Navigate(kNext, false); });
     case ID_SEARCH_PREVIOUS:
-        return command(CanNavigate(kPrevious), [this] { Navigate(kPrevious, false); });
+        return RunOrUpdateCommand(ui, CanNavigate(kPrevious), [this] { Navigate(kPrevious, false); });
     case ID_ZOOM_IN:
-        return command(editor && v.CanZoomIn(), [&v] { v.ZoomIn(); });
+        return RunOrUpdateCommand(ui, editor && v.CanZoomIn(), [&v] { v.ZoomIn(); });
     case ID_ZOOM_OUT:
-        return command(editor && v.CanZoomOut(), [&v] { v.ZoomOut(); });
+        return RunOrUpdateCommand(ui, editor && v.CanZoomOut(), [&v] { v.ZoomOut(); });
     case ID_ZOOM_MIN:
-        return command(editor && v.CanZoomMin(), [&v] { v.ZoomMin(); });
+        return RunOrUpdateCommand(ui, editor && v.CanZoomMin(), [&v] { v.ZoomMin(); });
     case ID_ZOOM_MAX:
-        return command(editor && v.CanZoomMax(), [&v] { v.ZoomMax(); });
+        return RunOrUpdateCommand(ui, editor && v.CanZoomMax(), [&v] { v.ZoomMax(); });
     case ID_GRID:
-        return command(
-            editor && v.CanToggleGrid(), [&v] { v.ToggleGrid(); }, v.IsGridShown() ? 1 : 0);
+        return RunOrUpdateCommand(
+            ui, editor && v.CanToggleGrid(), [&v] { v.ToggleGrid(); }, v.IsGridShown() ? 1 : 0);
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS:
-        return command(m_shown && editor && m_selectedIndex >= 0, [this] { SaveImageAs(); });
+        return RunOrUpdateCommand(ui, m_shown && editor && m_selectedIndex >= 0, [this] { SaveImageAs(); });
     case ID_FILE_CLOSE:
-        return command(true, [this] { SendMessageA(m_hWnd, WM_CLOSE, 0, 0); });
+        return RunOrUpdateCommand(ui, true, [this] { SendMessageA(m_hWnd, WM_CLOSE, 0, 0); });
     default:
         return CMDIChildWnd::OnCmdMsg(id, ui);
     }
@@ -463,4 +448,39 @@ LRESULT CSearchFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     return CMDIChildWnd::WindowProc(message, wParam, lParam);
+}
+
+void RunSearchCommand(CEditorApp& app) {
+    CMainFrame* main = app.GetMainFrame();
+    if (!main)
+        return;
+    const CSearchSettings criteria = app.GetSearchCriteria();
+    SearchExtension table[6];
+    FillExtensions(criteria, table);
+    CSearchImageDlg dialog;
+    dialog.SetExtensions(table, 6);
+    dialog.m_folder = criteria.m_directory;
+    dialog.m_subfolders = criteria.m_recursive;
+    // OK has stored the choices in the search settings.
+    if (dialog.DoModal(app.m_mainWindow) != IDOK)
+        return;
+    CSearchFrame* frame = new (std::nothrow) CSearchFrame;
+    if (!frame)
+        return;
+    const std::string title = "View Search Results [" + dialog.m_folder + "]";
+    if (!frame->Create(title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, main, app.m_imageFrameMenu)) {
+        delete frame;
+        return;
+    }
+    frame->StartSearch(dialog.m_folder.c_str(), dialog.m_subfolders, dialog.GetExtensions(),
+                       dialog.GetExtensionCount());
+    frame->MDIActivate();
+    app.RegisterSearchFrame(frame);
+}
+
+void InstallImageSearch() {
+    CEditorApp::SearchHooks hooks;
+    hooks.runSearch = RunSearchCommand;
+    hooks.currentImage = [](CMDIChildWnd* frame) { return static_cast<CSearchFrame*>(frame)->GetImage(); };
+    CEditorApp::SetSearchHooks(hooks);
 }

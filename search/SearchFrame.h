@@ -19,7 +19,7 @@
 class CViewSearchImg;
 class CImageFormat;
 
-class CSearchFrame : public CMDIChildWnd, public CSearchResultsFrame {
+class CSearchFrame : public CPlainChildFrame, public CSearchResultsFrame {
   public:
     static constexpr UINT kResourceId = 252;
     enum Direction { kFirst = 0, kLast = 1, kNext = 2, kPrevious = 3 };
@@ -56,7 +56,6 @@ class CSearchFrame : public CMDIChildWnd, public CSearchResultsFrame {
     bool OnCmdMsg(UINT id, CCmdUI* ui) override;
 
   protected:
-    bool PreCreateWindow(CREATESTRUCTA& cs) override;
     int OnCreate(CREATESTRUCTA* cs) override;
     bool OnNotify(NMHDR* header, LRESULT* result) override;
     void OnClose() override;
@@ -85,5 +84,12 @@ class CSearchFrame : public CMDIChildWnd, public CSearchResultsFrame {
     BYTE m_filtered = 0;
     BYTE m_shown = 0;
     int m_lastNotifiedItem = -1;
-    HICON m_frameIcon = nullptr;
 };
+
+class CEditorApp;
+
+// The Search command: the Search Image dialog over the main frame, then its search in a new search frame
+// registered with the application.
+void RunSearchCommand(CEditorApp& app);
+// Gives the application its Search command and the current format of its search frames.
+void InstallImageSearch();

@@ -181,24 +181,9 @@ void CViewSearchEditImg::ShowGrid(bool show) { Send(XEIM_SHOWGRID, 0, show ? 1 :
 
 bool CViewSearchEditImg::IsGridShown() const { return m_editor && Send(XEIM_ISGRIDSHOWN) != 0; }
 
-std::string CViewSearchEditImg::GetFormatText() const {
-    const auto* format = reinterpret_cast<const CImageFormat*>(Send(XEIM_GETIMAGE, 0));
-    if (!format)
-        return std::string();
-    char text[96];
-    std::snprintf(text, sizeof(text), "%dx%d - %s", static_cast<int>(format->m_width),
-                  static_cast<int>(format->m_height), CEditorApp::GetColorDepthName(format->m_bitCount).c_str());
-    return text;
-}
+std::string CViewSearchEditImg::GetFormatText() const { return FormatTextOf(m_editor); }
 
-std::string CViewSearchEditImg::GetFormatCountText() const {
-    const int count = static_cast<int>(Send(XEIM_GETFORMATCOUNT));
-    if (count <= 0)
-        return std::string();
-    char text[32];
-    std::snprintf(text, sizeof(text), count == 1 ? "%d Format" : "%d Formats", count);
-    return text;
-}
+std::string CViewSearchEditImg::GetFormatCountText() const { return FormatCountTextOf(m_editor); }
 
 int CViewSearchEditImg::GetImageType() const { return static_cast<int>(Send(XEIM_GETIMAGETYPE)); }
 

@@ -2,6 +2,7 @@
 #include "app/EditorApp.h"
 #include "app/dialogs/RotationToolDlg.h"
 #include "editor/FlipRotate.h"
+#include "search/SearchFrame.h"
 
 namespace {
 
@@ -12,5 +13,7 @@ CEditorApp g_theApp;
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int cmdShow) {
     // The canvases make their rotation dialogs through the shell.
     SetRotationDialogMaker(CreateRotationToolDialog);
+    // The image search sits above the shell and gives it the Search command.
+    InstallImageSearch();
     return RunWinApp(g_theApp, cmdShow);
 }

@@ -2,7 +2,6 @@
 #include "app/HelpLauncher.h"
 #include "app/Registry.h"
 #include "resources/ResourceIds.h"
-#include "search/SearchDialog.h"
 
 #include "tests/app/RegistryTestUtil.h"
 
@@ -96,18 +95,6 @@ TEST(AppHelpCommandsTest, HelpMenuCommandsOpenTheirWindowsAndTheWebPage) {
     }
     SetHelpDisplayHook(nullptr);
     SetShellOpenHook(nullptr);
-}
-
-// The search dialogs' Help buttons go through the outlet the application installs.
-TEST(AppHelpCommandsTest, SearchDialogsReachTheHelpFile) {
-    CSearchDialog::s_showHelp = nullptr;
-    CEditorApp app;
-    ASSERT_NE(nullptr, CSearchDialog::s_showHelp);
-    g_seen.clear();
-    SetHelpDisplayHook(Note);
-    CSearchDialog::s_showHelp("SearchImage");
-    SetHelpDisplayHook(nullptr);
-    EXPECT_EQ(std::vector<std::string>{CEditorApp::GetModuleFolder() + "\\Lumadrel.chm>SearchImage"}, g_seen);
 }
 
 TEST(AppHelpCommandsTest, TipCommandFollowsTheTipsAvailableFlag) {

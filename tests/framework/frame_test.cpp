@@ -55,6 +55,33 @@ public:
     void Check(CCmdUI* ui) { ui->SetCheck(1); }
 };
 
+// Each command of one rule, run or updated by the shared helper.
+class PlainChild : public CPlainChildFrame {
+public:
+    bool OnCmdMsg(UINT id, CCmdUI* ui) override {
+        switch (id) {
+        case kShared:
+            return RunOrUpdateCommand(ui, true, [] { g_calls.push_back("plain"); });
+        case kDisabled:
+            return RunOrUpdateCommand(ui, false, [] { g_calls.push_back("disabled ran"); });
+        case kChecked:
+            return RunOrUpdateCommand(ui, true, [] { g_calls.push_back("checked"); }, 1);
+        default:
+            return CPlainChildFrame::OnCmdMsg(id, ui);
+        }
+    }
+    using CPlainChildFrame::SetFrameIcon;
+};
+
+bool IconAlive(HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info))
+        return false;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return true;
+}
+
 class TestFrame : public CMDIFrameWnd {
 public:
     bool OnCmdMsg(UINT id, CCmdUI* ui) override {
@@ -207,6 +234,32 @@ TEST_F(FrameTest, CommandsSentToAChildFrameTakeTheChildsRoute) {
     for (UINT id : {kShared, kAppOnly, kDisabled, kNobody})
         SendMessageA(child->m_hWnd, WM_COMMAND, id, 0);
     EXPECT_EQ((std::vector<std::string>{"child", "app 40003"}), g_calls);
+}
+
+TEST_F(FrameTest, PlainChildRunsWhatItsRulesEnableAndOwnsItsIcon) {
+    auto* child = new PlainChild;
+    ASSERT_TRUE(child->Create("plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, m_frame, nullptr));
+    EXPECT_EQ(0, GetWindowLongA(child->m_hWnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    for (UINT id : {kShared, kDisabled, kChecked})
+        SendMessageA(child->m_hWnd, WM_COMMAND, id, 0);
+    EXPECT_EQ((std::vector<std::string>{"plain", "checked"}), g_calls);
+    int check = -1;
+    EXPECT_TRUE(m_frame->QueryCommand(kChecked, &check));
+    EXPECT_EQ(1, check);
+    EXPECT_FALSE(m_frame->QueryCommand(kDisabled));
+
+    const HMODULE user32 = GetModuleHandleA("user32.dll");
+    EXPECT_FALSE(child->SetFrameIcon(user32, 0x7FFF)); // no such icon
+    ASSERT_TRUE(child->SetFrameIcon(user32, 32512));
+    const HICON first = reinterpret_cast<HICON>(SendMessageA(child->m_hWnd, WM_GETICON, ICON_BIG, 0));
+    ASSERT_NE(nullptr, first);
+    ASSERT_TRUE(child->SetFrameIcon(user32, 32512));
+    const HICON second = reinterpret_cast<HICON>(SendMessageA(child->m_hWnd, WM_GETICON, ICON_BIG, 0));
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(IconAlive(first)) << "a replaced icon is destroyed";
+    EXPECT_TRUE(IconAlive(second));
+    SendMessageA(m_frame->m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child->m_hWnd), 0);
+    EXPECT_FALSE(IconAlive(second)) << "the frame destroys its icon when it goes";
 }
 
 TEST_F(FrameTest, TheEndOfTheSessionRunsTheExitOnceAndOnlyWhenItEnds) {

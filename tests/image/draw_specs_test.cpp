@@ -1,5 +1,7 @@
-#include "app/EditorApp.h"
+#include "image/AppServices.h"
 #include "image/DrawSpecs.h"
+
+#include "tests/image/PatternModule.h"
 
 #include <gtest/gtest.h>
 
@@ -13,165 +15,31 @@ namespace {
 
 // ---- Fixtures --------------------------------------------------------------------------------
 
-// Deletes a GDI object the test made.
-class GdiObject {
-public:
-    explicit GdiObject(HGDIOBJ object = nullptr) : m_object(object) {}
-    ~GdiObject() {
-        if (m_object)
-            DeleteObject(m_object);
-    }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    HGDIOBJ get() const { return m_object; }
+using namespace pattern_module;
 
-private:
-    HGDIOBJ m_object;
-};
-
-constexpr int kSide = 8;
-
-// Colour of the test pattern at (x, y) counted from the top: red and green step with x and y.
-uint32_t PatternPixel(int x, int y) {
-    return (static_cast<uint32_t>(x * 32) << 16) | (static_cast<uint32_t>(y * 32) << 8) | 0x80u;
-}
-
-// An 8 x 8, 24-bit bottom-up packed DIB of the test pattern: 40-byte header, no colour table, 8 rows of
-// 24 bytes.
-std::vector<BYTE> MakePatternDib() {
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = kSide;
-    header.biHeight = kSide; // bottom-up
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    std::vector<BYTE> dib(sizeof(header) + kSide * kSide * 3);
-    std::memcpy(dib.data(), &header, sizeof(header));
-    for (int row = 0; row < kSide; ++row) {
-        BYTE* bits = dib.data() + sizeof(header) + row * kSide * 3;
-        const int y = kSide - 1 - row;
-        for (int x = 0; x < kSide; ++x) {
-            const uint32_t pixel = PatternPixel(x, y);
-            bits[3 * x] = static_cast<BYTE>(pixel);           // blue
-            bits[3 * x + 1] = static_cast<BYTE>(pixel >> 8);  // green
-            bits[3 * x + 2] = static_cast<BYTE>(pixel >> 16); // red
-        }
-    }
-    return dib;
-}
-
-// Paints an 8 x 8 top-down 32-bit DIB section with the brush; pixels as 0x00RRGGBB.
-std::vector<uint32_t> PaintWith(HBRUSH brush) {
-    std::vector<uint32_t> pixels;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kSide;
-    info.bmiHeader.biHeight = -kSide;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    GdiObject bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!bitmap.get() || !bits || !dc) {
-        if (dc)
-            DeleteDC(dc);
-        return pixels;
-    }
-    HGDIOBJ old = SelectObject(dc, bitmap.get());
-    const RECT all = {0, 0, kSide, kSide};
-    FillRect(dc, &all, brush);
-    GdiFlush();
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    const uint32_t* source = static_cast<const uint32_t*>(bits);
-    for (int i = 0; i < kSide * kSide; ++i)
-        pixels.push_back(source[i] & 0x00FFFFFFu);
-    return pixels;
-}
-
-std::vector<uint32_t> ExpectedPattern() {
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x)
-            pixels.push_back(PatternPixel(x, y));
-    }
-    return pixels;
-}
-
-// A copy of this test program with the bitmap resources the tests look up:
-//   RT_BITMAP 135 and 159   the test pattern (a shared-brush id and a shared-bitmap id)
-//   RT_BITMAP 238           the test pattern without its last row: the header promises more than is there
-//   RT_RCDATA "CHECKER"     the test pattern under a name and another type
-// Every other id of the application's cache is missing.
-class ResourceTest : public ::testing::Test {
+// The pattern module is the resource module the installed services name.
+class ResourceTest : public PatternModuleTest {
 protected:
-    static void SetUpTestSuite() { s_modulePath = BuildModule(); }
-
-    static void TearDownTestSuite() {
-        if (!s_modulePath.empty())
-            DeleteFileA(s_modulePath.c_str());
-    }
+    class Services : public CAppServices {
+      public:
+        HINSTANCE GetResourceModule() const override { return module; }
+        HMODULE module = nullptr;
+    };
 
     void SetUp() override {
-        ASSERT_FALSE(s_modulePath.empty()) << "could not write the resource module";
-        m_module = LoadModule();
-        ASSERT_NE(nullptr, m_module);
-        ASSERT_EQ(&m_app, GetEditorApp());
-        m_app.m_resourceModule = m_module;
+        PatternModuleTest::SetUp();
+        m_services.module = m_module;
+        m_previous = SetAppServices(&m_services);
     }
 
     void TearDown() override {
-        m_app.FreeSharedResources();
-        m_app.m_resourceModule = GetModuleHandleA(nullptr);
-        if (m_module)
-            FreeLibrary(m_module);
+        SetAppServices(m_previous);
+        PatternModuleTest::TearDown();
     }
 
-    // Each call maps the file anew, so a test can unload its own mapping.
-    static HMODULE LoadModule() { return LoadLibraryExA(s_modulePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE); }
-
-    CEditorApp m_app;
-    HMODULE m_module = nullptr;
-
-private:
-    static bool AddResource(HANDLE update, LPCSTR type, LPCSTR name, std::vector<BYTE> data) {
-        return UpdateResourceA(update, type, name, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), data.data(),
-                               static_cast<DWORD>(data.size())) != FALSE;
-    }
-
-    static std::string BuildModule() {
-        char program[MAX_PATH] = {};
-        char folder[MAX_PATH] = {};
-        if (!GetModuleFileNameA(nullptr, program, MAX_PATH) || !GetTempPathA(MAX_PATH, folder))
-            return std::string();
-        const std::string path =
-            std::string(folder) + "lum_draw_specs_" + std::to_string(GetCurrentProcessId()) + ".dll";
-        if (!CopyFileA(program, path.c_str(), FALSE))
-            return std::string();
-        HANDLE update = BeginUpdateResourceA(path.c_str(), FALSE);
-        if (!update) {
-            DeleteFileA(path.c_str());
-            return std::string();
-        }
-        const std::vector<BYTE> pattern = MakePatternDib();
-        std::vector<BYTE> truncated = pattern;
-        truncated.resize(truncated.size() - kSide * 3);
-        const bool added = AddResource(update, RT_BITMAP, MAKEINTRESOURCEA(135), pattern) &&
-                           AddResource(update, RT_BITMAP, MAKEINTRESOURCEA(159), pattern) &&
-                           AddResource(update, RT_BITMAP, MAKEINTRESOURCEA(238), truncated) &&
-                           AddResource(update, RT_RCDATA, "CHECKER", pattern);
-        if (!EndUpdateResourceA(update, added ? FALSE : TRUE) || !added) {
-            DeleteFileA(path.c_str());
-            return std::string();
-        }
-        return path;
-    }
-
-    static std::string s_modulePath;
+    Services m_services;
+    CAppServices* m_previous = nullptr;
 };
-
-std::string ResourceTest::s_modulePath;
 
 // ---- Record makers -----------------------------------------------------------------------------
 
@@ -546,69 +414,38 @@ TEST(BorderPens, CopyPairNeedsBothPens) {
     ExpectPens(pens, RGB(10, 0, 0), RGB(0, 10, 0));
 }
 
-// ---- Application object ------------------------------------------------------------------------
+// ---- Resources ---------------------------------------------------------------------------------
 
-TEST(EditorApp, TheFirstObjectIsTheApplicationUntilItIsDestroyed) {
-    ASSERT_EQ(nullptr, GetEditorApp());
-    EXPECT_EQ(nullptr, GetMainWindow());
+TEST(AppServices, WithoutServicesResourcesComeFromTheProgramFile) {
     EXPECT_EQ(GetModuleHandleA(nullptr), GetResourceModule());
-    {
-        CEditorApp app;
-        EXPECT_EQ(&app, GetEditorApp());
-        EXPECT_EQ(0, app.m_isWindows95);
-        EXPECT_EQ(nullptr, GetMainWindow());
-        app.m_mainWindow = GetDesktopWindow();
-        EXPECT_EQ(GetDesktopWindow(), GetMainWindow());
-        {
-            CEditorApp second;
-            EXPECT_EQ(&app, GetEditorApp());
-        }
-        EXPECT_EQ(&app, GetEditorApp());
-        app.m_resourceModule = nullptr;
-        EXPECT_EQ(GetModuleHandleA(nullptr), GetResourceModule());
-    }
-    EXPECT_EQ(nullptr, GetEditorApp());
     EXPECT_EQ(nullptr, GetMainWindow());
-}
-
-TEST(EditorApp, Windows95IsThe9xFamilyWithMinorVersionZero) {
-    const struct {
-        const char* platform;
-        DWORD version; // GetVersion: high bit 9x family, low byte major, next byte minor
-        bool windows95;
-    } cases[] = {
-        {"Windows 95", 0xC3B60004u, true},
-        {"Windows 98", 0xC0000A04u, false},
-        {"Windows Me", 0xC0005A04u, false},
-        {"Win32s 3.10", 0x80000A03u, false},
-        {"9x family 5.0", 0x80000005u, true},
-        {"Windows NT 4.0", 0x05650004u, false},
-        {"Windows XP", 0x0A280105u, false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.windows95, IsWindows95Version(c.version)) << c.platform;
-
-    CEditorApp app;
-    app.CheckWindowsVersion();
-    EXPECT_EQ(IsWindows95Version(GetVersion()) ? 1 : 0, app.m_isWindows95);
-}
-
-TEST(EditorApp, WithoutApplicationResourcesComeFromTheProgramFile) {
-    ASSERT_EQ(nullptr, GetEditorApp());
     // This program has no bitmap resources: the loaders answer null and the description stays usable.
     EXPECT_EQ(nullptr, CreateBrushFromDibResource(135));
     ExpectSolidBlack(CBrushSpec(135));
 }
 
-// ---- Resources ---------------------------------------------------------------------------------
+TEST(AppServices, InstalledServicesAnswerAndANullModuleMeansTheProgramFile) {
+    struct Services : CAppServices {
+        HINSTANCE GetResourceModule() const override { return module; }
+        HWND GetMainWindow() const override { return GetDesktopWindow(); }
+        HMODULE module = nullptr;
+    } services;
+    CAppServices* previous = SetAppServices(&services);
+    EXPECT_EQ(GetModuleHandleA(nullptr), GetResourceModule());
+    services.module = GetModuleHandleA("kernel32.dll");
+    EXPECT_EQ(services.module, GetResourceModule());
+    EXPECT_EQ(GetDesktopWindow(), GetMainWindow());
+    EXPECT_EQ(&services, SetAppServices(previous));
+    EXPECT_EQ(GetModuleHandleA(nullptr), GetResourceModule());
+}
 
 TEST_F(ResourceTest, PatternDescriptionOutlivesItsModuleAndItsSource) {
     HMODULE own = LoadModule();
     ASSERT_NE(nullptr, own);
-    m_app.m_resourceModule = own;
+    m_services.module = own;
     std::unique_ptr<CBrushSpec> original(new CBrushSpec(135));
     CBrushSpec named("CHECKER", RT_RCDATA);
-    m_app.m_resourceModule = m_module;
+    m_services.module = m_module;
     FreeLibrary(own); // the resource bytes are unmapped
 
     ASSERT_NE(nullptr, original->GetLogBrush());
@@ -658,69 +495,6 @@ TEST_F(ResourceTest, LoadersMakeObjectsOfTheResource) {
     EXPECT_EQ(nullptr, LoadBitmapResource(m_module, 160));
 }
 
-TEST_F(ResourceTest, SharedResourcesAreLentAndDeletedByTheApplication) {
-    m_app.LoadSharedResources();
-    const HBRUSH brush = m_app.GetSharedBrush(135);
-    const HBITMAP bitmap = m_app.GetSharedBitmap(159);
-    ASSERT_NE(nullptr, brush);
-    ASSERT_NE(nullptr, bitmap);
-    EXPECT_EQ(ExpectedPattern(), PaintWith(brush));
-    for (int id : {238, 260, 263, 264})
-        EXPECT_EQ(nullptr, m_app.GetSharedBrush(id)) << id; // bad or missing resources
-    for (int id : {160, 249, 250})
-        EXPECT_EQ(nullptr, m_app.GetSharedBitmap(id)) << id;
-    EXPECT_EQ(nullptr, m_app.GetSharedBrush(159)); // a bitmap id, not a brush id
-    EXPECT_EQ(nullptr, m_app.GetSharedBitmap(135));
-
-    {
-        CBrushSpec borrower(brush);
-        CBrushSpec pictures;
-        pictures.SetSharedBitmap(bitmap);
-    }
-    EXPECT_EQ(OBJ_BRUSH, static_cast<int>(GetObjectType(brush)));
-    EXPECT_EQ(OBJ_BITMAP, static_cast<int>(GetObjectType(bitmap)));
-
-    // A second load replaces the objects of the first.
-    m_app.LoadSharedResources();
-    EXPECT_EQ(0u, GetObjectType(brush));
-    EXPECT_EQ(0u, GetObjectType(bitmap));
-
-    const HBRUSH reloaded = m_app.GetSharedBrush(135);
-    const HBITMAP reloadedBitmap = m_app.GetSharedBitmap(159);
-    m_app.FreeSharedResources();
-    EXPECT_EQ(nullptr, m_app.GetSharedBrush(135));
-    EXPECT_EQ(nullptr, m_app.GetSharedBitmap(159));
-    EXPECT_EQ(0u, GetObjectType(reloaded));
-    EXPECT_EQ(0u, GetObjectType(reloadedBitmap));
-
-    HBRUSH leftBrush = nullptr;
-    HBITMAP leftBitmap = nullptr;
-    {
-        CEditorApp other;
-        other.m_resourceModule = m_module;
-        other.LoadSharedResources();
-        leftBrush = other.GetSharedBrush(135);
-        leftBitmap = other.GetSharedBitmap(159);
-        ASSERT_NE(nullptr, leftBrush);
-        ASSERT_NE(nullptr, leftBitmap);
-    }
-    EXPECT_EQ(0u, GetObjectType(leftBrush));
-    EXPECT_EQ(0u, GetObjectType(leftBitmap));
-}
-
-DWORD GdiObjectCount() {
-    return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-}
-
-// Wine answers GetGuiResources with a stub that always returns 0.
-bool GdiObjectCountWorks() {
-    const DWORD before = GdiObjectCount();
-    HBITMAP probe = CreateBitmap(1, 1, 1, 1, nullptr);
-    const DWORD during = GdiObjectCount();
-    DeleteObject(probe);
-    return probe && during > before;
-}
-
 TEST_F(ResourceTest, EveryPathDeletesTheGdiObjectsItMakes) {
     if (!GdiObjectCountWorks())
         GTEST_SKIP() << "GetGuiResources does not count GDI objects on this platform";
@@ -738,23 +512,8 @@ TEST_F(ResourceTest, EveryPathDeletesTheGdiObjectsItMakes) {
             copy = named;
             GdiObject painted(CreateBrushIndirect(copy.GetLogBrush()));
         }
-        m_app.LoadSharedResources();
-        m_app.LoadSharedResources();
-        {
-            CBrushSpec borrower(m_app.GetSharedBrush(135));
-        }
-        m_app.FreeSharedResources();
-        {
-            CEditorApp other;
-            other.m_resourceModule = m_module;
-            other.LoadSharedResources();
-        }
     };
-    exercise(); // lets the platform make whatever it caches on first use
-    const DWORD before = GdiObjectCount();
-    for (int round = 0; round < 8; ++round)
-        exercise();
-    EXPECT_EQ(before, GdiObjectCount());
+    ExpectGdiObjectsBalance(exercise);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 
 #include "image/DibLayout.h"
 #include "image/RasterEngine.h"
-#include "search/SearchResult.h"
 
 #include <gtest/gtest.h>
 
@@ -318,35 +317,6 @@ TEST(ImageRef, HoldingItsOwnImageAgainKeepsItAlive) {
 }
 
 // ---- CImageSource ------------------------------------------------------------------------------
-
-TEST(ImageSource, SearchKindsBecomeImageKinds) {
-    const struct {
-        int searchKind;
-        int kind;
-    } cases[] = {{SEARCH_KIND_ICON, IMAGE_KIND_ICON}, {SEARCH_KIND_CURSOR, IMAGE_KIND_CURSOR},
-                 {SEARCH_KIND_BITMAP, IMAGE_KIND_BITMAP}, {3, IMAGE_KIND_NONE}, {0, IMAGE_KIND_NONE}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.searchKind);
-        SearchResult result;
-        result.folder = "C:\\Windows\\";
-        result.fileName = "shell32";
-        result.extension = "dll";
-        result.resourceName = "ICON1";
-        result.resourceId = 12;
-        result.kind = c.searchKind;
-        const CImageSource source(&result);
-        EXPECT_EQ(c.kind, source.m_kind);
-        EXPECT_EQ(1, source.m_readOnly);
-        if (c.kind == IMAGE_KIND_NONE) {
-            EXPECT_TRUE(source == CImageSource()) << "an unknown kind leaves the source reset";
-        } else {
-            EXPECT_EQ("C:\\Windows\\shell32.dll", source.m_modulePath);
-            EXPECT_EQ("ICON1", source.m_resourceName);
-            EXPECT_EQ(12, source.m_resourceId);
-        }
-    }
-    EXPECT_TRUE(CImageSource(static_cast<const SearchResult*>(nullptr)) == CImageSource());
-}
 
 TEST(ImageSource, EqualityComparesEveryFieldExactly) {
     CImageSource base;

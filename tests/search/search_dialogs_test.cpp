@@ -5,6 +5,7 @@
 #include "search/SearchImageDlg.h"
 
 #include "app/EditorApp.h"
+#include "app/HelpLauncher.h"
 #include "app/SettingsStore.h"
 #include "resources/ResourceIds.h"
 #include "tests/search/SearchUiTestUtil.h"
@@ -134,15 +135,18 @@ class SearchDialogsTest : public ::testing::Test {
         g_messages.clear();
         g_helpTopics.clear();
         CSearchDialog::s_messageBox = RecordMessage;
+        m_help = CSearchDialog::s_showHelp;
         CSearchDialog::s_showHelp = RecordHelp;
         CSearchImageDlg::s_browseForFolder = PickFolder;
     }
     void TearDown() override {
+        CSearchDialog::s_showHelp = m_help;
         if (m_resources)
             FreeLibrary(m_resources);
     }
 
     HMODULE m_resources = nullptr;
+    CSearchDialog::HelpFn m_help = nullptr;
 };
 
 // --- Search Image ----------------------------------------------------------------------------------------
@@ -554,6 +558,18 @@ TEST(FolderPicker, CancelLeavesThePathAlone) {
     EXPECT_TRUE(g_picker);
     EXPECT_NE(std::string::npos, g_pickerText.find("Choose a folder")) << g_pickerText;
     EXPECT_STREQ("unchanged", path);
+}
+
+// Without a test's outlet the Help buttons open the application's help file at the dialog's window.
+TEST(SearchDialogHelp, ReachesTheHelpFile) {
+    std::vector<std::string> seen;
+    static std::vector<std::string>* s_seen = nullptr;
+    s_seen = &seen;
+    SetHelpDisplayHook([](const std::string& topic) { s_seen->push_back(topic); });
+    ASSERT_NE(nullptr, CSearchDialog::s_showHelp);
+    CSearchDialog::s_showHelp("SearchImage");
+    SetHelpDisplayHook(nullptr);
+    EXPECT_EQ(std::vector<std::string>{CEditorApp::GetModuleFolder() + "\\Lumadrel.chm>SearchImage"}, seen);
 }
 
 } // namespace

@@ -66,6 +66,10 @@ class ImageSearchEngineForPreview {
 
 class SearchFrameTest : public MainFrameFixture {
   protected:
+    void SetUp() override {
+        InstallImageSearch(); // as the program does
+        MainFrameFixture::SetUp();
+    }
     void TearDown() override {
         for (CChildFrame* frame : std::vector<CChildFrame*>(m_app->GetImageFrames()))
             SendMessageA(frame->GetView().GetEditorWnd(), XEIM_SETMODIFIED, 0, 0);
