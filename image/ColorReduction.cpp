@@ -511,6 +511,24 @@ bool ConvertBitDepth(CImageFormat* format, int bitCount, HPALETTE palette, bool 
     const bool hasMask = format->m_mask != nullptr;
     const bool palettised = bitCount <= 8;
 
+    if (palettised && dither && !hasMask && !blend && GetColorRows(format, 32).bottomUp) {
+        // The working image would differ from the format only in its alpha, which neither the palette nor
+        // the dithering looks at: the format's own pixels serve, the dithering refuses before it writes
+        // any, and the format is replaced once they are used.
+        PaletteHolder own;
+        if (!palette) {
+            own.reset(CreateReducedPalette(format, bitCount, false, false));
+            palette = own.get();
+            if (!palette)
+                return false;
+        }
+        FormatPtr dithered(DitherWorkingImage(format, bitCount, palette, true));
+        if (!dithered)
+            return false;
+        Adopt(format, std::move(dithered));
+        return true;
+    }
+
     FormatPtr work(MakeWorkingImage(format, hasMask, blend, blendColor, threshold));
     if (!work)
         return false;

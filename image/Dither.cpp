@@ -17,6 +17,30 @@ inline int Blue(uint32_t p) { return p & 0xFF; }
 
 } // namespace
 
+namespace {
+
+thread_local CPaletteDitherer::Tables t_spareTables;
+
+} // namespace
+
+void CPaletteDitherer::Tables::Swap(Tables& other) {
+    farthest.swap(other.farthest);
+    nearest.swap(other.nearest);
+    coarseFarthest.swap(other.coarseFarthest);
+    coarseNearest.swap(other.coarseNearest);
+    coarseEntries.swap(other.coarseEntries);
+    coarseStart.swap(other.coarseStart);
+    coarseCount.swap(other.coarseCount);
+    candidates.swap(other.candidates);
+    cellStart.swap(other.cellStart);
+    cellCount.swap(other.cellCount);
+    spareRow.swap(other.spareRow);
+}
+
+CPaletteDitherer::CPaletteDitherer() { m_t.Swap(t_spareTables); }
+
+CPaletteDitherer::~CPaletteDitherer() { m_t.Swap(t_spareTables); }
+
 bool CPaletteDitherer::Setup(BITMAPINFOHEADER* header, uint32_t* pixels) {
     if (!header || !pixels)
         return false;
@@ -36,9 +60,13 @@ bool CPaletteDitherer::Setup(BITMAPINFOHEADER* header, uint32_t* pixels) {
 
     const int colorCount = static_cast<int>(header->biClrUsed ? header->biClrUsed : depthColors);
     try {
-        m_candidates.clear();
-        m_cellStart.assign(kCells, -1);
-        m_cellCount.assign(kCells, 0);
+        m_t.candidates.clear();
+        m_t.cellStart.assign(kCells, -1);
+        m_t.cellCount.assign(kCells, 0);
+        m_t.coarseEntries.clear();
+        m_t.coarseStart.assign(kCoarseCells, -1);
+        m_t.coarseCount.assign(kCoarseCells, 0);
+        m_t.spareRow.assign(static_cast<size_t>(header->biWidth), 0);
     } catch (const std::exception&) {
         return false;
     }
@@ -57,26 +85,31 @@ bool CPaletteDitherer::Setup(BITMAPINFOHEADER* header, uint32_t* pixels) {
         BuildAxisTables();
     } catch (const std::exception&) {
         // Without them every colour is measured against the whole table.
-        m_farthest.clear();
-        m_nearest.clear();
+        m_t.farthest.clear();
+        m_t.nearest.clear();
+        m_t.coarseFarthest.clear();
+        m_t.coarseNearest.clear();
     }
     return true;
 }
 
-void CPaletteDitherer::BuildAxisTables() {
-    // Per axis, per cell coordinate and per entry: the squared distance along that axis from the entry
-    // to the cell's farthest and to its nearest point.
-    const int span = (1 << kCellShift) - 1;
-    const size_t perAxis = static_cast<size_t>(kCellsPerAxis) * m_colorCount;
-    m_farthest.assign(3 * perAxis, 0);
-    m_nearest.assign(3 * perAxis, 0);
+namespace {
+
+// Per axis, per cell coordinate and per entry: the squared distance along that axis from the entry to the
+// cell's farthest and to its nearest point, for cells 2^shift wide.
+void FillAxisTables(const RGBQUAD* table, int colorCount, int shift, std::vector<int32_t>* farthest,
+                    std::vector<int32_t>* nearest) {
+    const int cells = 256 >> shift, span = (1 << shift) - 1;
+    const size_t perAxis = static_cast<size_t>(cells) * colorCount;
+    farthest->assign(3 * perAxis, 0);
+    nearest->assign(3 * perAxis, 0);
     for (int axis = 0; axis < 3; ++axis)
-        for (int c = 0; c < kCellsPerAxis; ++c) {
-            const int lo = c << kCellShift, hi = lo + span;
-            int32_t* farRow = &m_farthest[axis * perAxis + static_cast<size_t>(c) * m_colorCount];
-            int32_t* nearRow = &m_nearest[axis * perAxis + static_cast<size_t>(c) * m_colorCount];
-            for (int i = 0; i < m_colorCount; ++i) {
-                const RGBQUAD& e = m_colorTable[i];
+        for (int c = 0; c < cells; ++c) {
+            const int lo = c << shift, hi = lo + span;
+            int32_t* farRow = &(*farthest)[axis * perAxis + static_cast<size_t>(c) * colorCount];
+            int32_t* nearRow = &(*nearest)[axis * perAxis + static_cast<size_t>(c) * colorCount];
+            for (int i = 0; i < colorCount; ++i) {
+                const RGBQUAD& e = table[i];
                 const int v = axis == 0 ? e.rgbRed : (axis == 1 ? e.rgbGreen : e.rgbBlue);
                 const int f = std::max(std::abs(v - lo), std::abs(v - hi));
                 const int n = v < lo ? lo - v : (v > hi ? v - hi : 0);
@@ -86,38 +119,94 @@ void CPaletteDitherer::BuildAxisTables() {
         }
 }
 
-bool CPaletteDitherer::BuildCell(int cell) {
-    if (m_farthest.empty())
-        return false;
-    const size_t perAxis = static_cast<size_t>(kCellsPerAxis) * m_colorCount;
-    const int coord[3] = {cell >> (2 * kCellBits), (cell >> kCellBits) & (kCellsPerAxis - 1), cell & (kCellsPerAxis - 1)};
+// The three per-axis rows of a cell (red, green and blue coordinates) in tables made by FillAxisTables.
+struct CellRows {
     const int32_t* farthest[3];
     const int32_t* nearest[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        farthest[axis] = &m_farthest[axis * perAxis + static_cast<size_t>(coord[axis]) * m_colorCount];
-        nearest[axis] = &m_nearest[axis * perAxis + static_cast<size_t>(coord[axis]) * m_colorCount];
+    CellRows(const std::vector<int32_t>& farTable, const std::vector<int32_t>& nearTable, int cellsPerAxis,
+             int colorCount, const int coord[3]) {
+        const size_t perAxis = static_cast<size_t>(cellsPerAxis) * colorCount;
+        for (int axis = 0; axis < 3; ++axis) {
+            const size_t at = axis * perAxis + static_cast<size_t>(coord[axis]) * colorCount;
+            farthest[axis] = &farTable[at];
+            nearest[axis] = &nearTable[at];
+        }
     }
+    int Farthest(int i) const { return farthest[0][i] + farthest[1][i] + farthest[2][i]; }
+    int Nearest(int i) const { return nearest[0][i] + nearest[1][i] + nearest[2][i]; }
+};
+
+} // namespace
+
+void CPaletteDitherer::BuildAxisTables() {
+    FillAxisTables(m_colorTable, m_colorCount, kCellShift, &m_t.farthest, &m_t.nearest);
+    FillAxisTables(m_colorTable, m_colorCount, kCoarseShift, &m_t.coarseFarthest, &m_t.coarseNearest);
+}
+
+bool CPaletteDitherer::BuildCoarseCell(int coarse) {
+    const int coord[3] = {coarse >> (2 * kCoarseBits), (coarse >> kCoarseBits) & (kCoarsePerAxis - 1),
+                          coarse & (kCoarsePerAxis - 1)};
+    const CellRows rows(m_t.coarseFarthest, m_t.coarseNearest, kCoarsePerAxis, m_colorCount, coord);
     int bound = INT_MAX;
     for (int i = 0; i < m_colorCount; ++i)
-        bound = std::min(bound, farthest[0][i] + farthest[1][i] + farthest[2][i]);
-    const size_t start = m_candidates.size();
+        bound = std::min(bound, rows.Farthest(i));
+    const size_t start = m_t.coarseEntries.size();
     try {
-        for (int i = 0; i < m_colorCount; ++i) {
-            if (nearest[0][i] + nearest[1][i] + nearest[2][i] <= bound) {
+        for (int i = 0; i < m_colorCount; ++i)
+            if (rows.Nearest(i) <= bound)
+                m_t.coarseEntries.push_back(static_cast<BYTE>(i));
+    } catch (const std::exception&) {
+        m_t.coarseEntries.resize(start);
+        return false;
+    }
+    m_t.coarseStart[coarse] = static_cast<int32_t>(start);
+    m_t.coarseCount[coarse] = static_cast<int16_t>(m_t.coarseEntries.size() - start);
+    return true;
+}
+
+bool CPaletteDitherer::BuildCell(int cell) {
+    if (m_t.farthest.empty() || m_t.coarseFarthest.empty())
+        return false;
+    const int coord[3] = {cell >> (2 * kCellBits), (cell >> kCellBits) & (kCellsPerAxis - 1), cell & (kCellsPerAxis - 1)};
+    const int shift = kCoarseShift - kCellShift;
+    const int coarse = (coord[0] >> shift) << (2 * kCoarseBits) | (coord[1] >> shift) << kCoarseBits | (coord[2] >> shift);
+    if (m_t.coarseStart[coarse] < 0 && !BuildCoarseCell(coarse))
+        return false;
+    const BYTE* entries = m_t.coarseEntries.data() + m_t.coarseStart[coarse];
+    const int entryCount = m_t.coarseCount[coarse];
+    const CellRows rows(m_t.farthest, m_t.nearest, kCellsPerAxis, m_colorCount, coord);
+    int bound = INT_MAX;
+    for (int k = 0; k < entryCount; ++k)
+        bound = std::min(bound, rows.Farthest(entries[k]));
+    int kept = 0, only = 0;
+    for (int k = 0; k < entryCount; ++k)
+        if (rows.Nearest(entries[k]) <= bound) {
+            ++kept;
+            only = entries[k];
+        }
+    if (kept == 1) {
+        m_t.cellStart[cell] = -2 - only;
+        return true;
+    }
+    const size_t start = m_t.candidates.size();
+    try {
+        for (int k = 0; k < entryCount; ++k) {
+            const int i = entries[k];
+            if (rows.Nearest(i) <= bound) {
                 const RGBQUAD& e = m_colorTable[i];
-                m_candidates.push_back(static_cast<uint32_t>(i) << 24 | static_cast<uint32_t>(e.rgbRed) << 16 |
+                m_t.candidates.push_back(static_cast<uint32_t>(i) << 24 | static_cast<uint32_t>(e.rgbRed) << 16 |
                                        static_cast<uint32_t>(e.rgbGreen) << 8 | e.rgbBlue);
             }
         }
         // Whole groups of four: the last candidate repeats, which changes no minimum.
-        while ((m_candidates.size() - start) % 4 != 0)
-            m_candidates.push_back(m_candidates.back());
+        while ((m_t.candidates.size() - start) % 4 != 0)
+            m_t.candidates.push_back(m_t.candidates.back());
     } catch (const std::exception&) {
-        m_candidates.resize(start);
+        m_t.candidates.resize(start);
         return false;
     }
-    m_cellStart[cell] = static_cast<int32_t>(start);
-    m_cellCount[cell] = static_cast<int16_t>(m_candidates.size() - start);
+    m_t.cellStart[cell] = static_cast<int32_t>(start);
+    m_t.cellCount[cell] = static_cast<int16_t>(m_t.candidates.size() - start);
     return true;
 }
 
@@ -129,12 +218,16 @@ BYTE CPaletteDitherer::FindNearestColor(uint32_t pixel) {
     const int red = Red(pixel), green = Green(pixel), blue = Blue(pixel);
     const int cell = (red >> kCellShift) << (2 * kCellBits) | (green >> kCellShift) << kCellBits | (blue >> kCellShift);
     int bestIndex = 0;
-    if (m_cellStart[cell] >= 0 || BuildCell(cell)) {
+    if (m_t.cellStart[cell] == -1)
+        BuildCell(cell);
+    if (m_t.cellStart[cell] < -1) {
+        bestIndex = -2 - m_t.cellStart[cell];
+    } else if (m_t.cellStart[cell] >= 0) {
         // The smallest of distance x 256 + index over the cell's candidates, four at a time: the smallest
         // distance, and the lowest index among equal ones, as a search of the whole table in index order
         // finds it (one that stops at a distance of 0 included).
-        const uint32_t* list = &m_candidates[static_cast<size_t>(m_cellStart[cell])];
-        const int count = m_cellCount[cell];
+        const uint32_t* list = &m_t.candidates[static_cast<size_t>(m_t.cellStart[cell])];
+        const int count = m_t.cellCount[cell];
         const __m128i zero = _mm_setzero_si128();
         const __m128i colour = _mm_set_epi16(0, static_cast<short>(red), static_cast<short>(green),
                                              static_cast<short>(blue), 0, static_cast<short>(red),
@@ -179,58 +272,97 @@ BYTE CPaletteDitherer::FindNearestColor(uint32_t pixel) {
 
 namespace {
 
-// A pixel's blue, green, red and alpha as 16-bit lanes (the upper four lanes 0).
-inline __m128i Unpack(uint32_t p) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), _mm_setzero_si128()); }
+// One row's pass, a pixel at a time. The neighbours of pixel x that are still to come are four pixels of
+// one register: below left, below, below right and right. Each takes its share of the error, clamped at
+// once; then the window moves on, below left leaving it (final for this row) and a new below right and
+// right coming in. The right neighbour is the next pixel to map.
+struct RowPass {
+    uint32_t* row;
+    uint32_t* below;
+    BYTE* bits;
+    int width;
+    uint32_t pixel;
+    __m128i window;
 
-// The pixel with the shares added to its lanes, each clamped to 0..255 by the saturating pack.
-inline void AddShare(uint32_t* p, __m128i share) {
-    const __m128i sum = _mm_add_epi16(Unpack(*p), share);
-    *p = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
-}
+    uint32_t At(const uint32_t* p, int x) const { return x < width ? p[x] : 0u; }
+
+    void Begin(uint32_t* rowPixels, uint32_t* belowPixels, BYTE* rowBits, int rowWidth) {
+        row = rowPixels;
+        below = belowPixels;
+        bits = rowBits;
+        width = rowWidth;
+        pixel = row[0];
+        window = _mm_set_epi32(static_cast<int>(At(row, 1)), static_cast<int>(At(below, 1)),
+                               static_cast<int>(below[0]), 0);
+    }
+
+    // Spreads the error of pixel x, whose palette colour is entry, and moves to pixel x + 1.
+    void Spread(int x, uint32_t entry) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+        // Below left 2, below 4, then below right 1, right 7.
+        const __m128i weightsLo = _mm_set_epi16(0, 4, 4, 4, 0, 2, 2, 2);
+        const __m128i weightsHi = _mm_set_epi16(0, 7, 7, 7, 0, 1, 1, 1);
+        // The error twice over, alpha lanes 0; its size and its sign kept apart, as e x w / 16 truncates
+        // towards zero.
+        const __m128i pair = _mm_unpacklo_epi64(_mm_cvtsi32_si128(static_cast<int>(pixel)),
+                                                _mm_cvtsi32_si128(static_cast<int>(entry)));
+        const __m128i half = _mm_sub_epi16(_mm_unpacklo_epi8(pair, zero), _mm_unpackhi_epi8(pair, zero));
+        const __m128i error = _mm_and_si128(_mm_unpacklo_epi64(half, half), colourLanes);
+        const __m128i negative = _mm_cmplt_epi16(error, zero);
+        const __m128i size = _mm_sub_epi16(_mm_xor_si128(error, negative), negative);
+        const __m128i shares = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(size, weightsLo), 4),
+                                                _mm_srli_epi16(_mm_mullo_epi16(size, weightsHi), 4));
+        const __m128i sign = _mm_packs_epi16(negative, negative);
+        window = _mm_subs_epu8(_mm_adds_epu8(window, _mm_andnot_si128(sign, shares)), _mm_and_si128(sign, shares));
+        row[x] = pixel;
+        if (x > 0)
+            below[x - 1] = static_cast<uint32_t>(_mm_cvtsi128_si32(window));
+        pixel = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(window, 12)));
+        const __m128i incoming = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(At(below, x + 2))),
+                                                    _mm_cvtsi32_si128(static_cast<int>(At(row, x + 2))));
+        window = _mm_unpacklo_epi64(_mm_srli_si128(window, 4), incoming);
+        if (x == width - 1)
+            below[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(window));
+    }
+};
+
+// Rows taken together, each kLag pixels behind the one above: a pixel is mapped once the row above has
+// given it and its right neighbour every share, and the neighbours still take their shares in the order
+// of a pass of one row after another. The rows' chains of work are independent, so they overlap.
+const int kRowsTogether = 3;
+const int kLag = 3;
 
 } // namespace
 
 bool CPaletteDitherer::Run() {
     if (!m_pixels || !m_bits)
         return false;
-    // Weights 7 and 2 in the lower and upper lanes, then 4 and 1; the alpha lanes carry no error.
-    const __m128i weights72 = _mm_set_epi16(0, 2, 2, 2, 0, 7, 7, 7);
-    const __m128i weights41 = _mm_set_epi16(0, 1, 1, 1, 0, 4, 4, 4);
-    const __m128i fifteen = _mm_set1_epi16(15);
-    const __m128i colourLanes = _mm_set_epi16(0, 0, 0, 0, 0, -1, -1, -1);
-    // e x w / 16 truncated towards zero: a negative product is raised by 15 before the shift.
-    auto shares = [&](__m128i error, __m128i weights) {
-        const __m128i product = _mm_mullo_epi16(error, weights);
-        return _mm_srai_epi16(_mm_add_epi16(product, _mm_and_si128(_mm_srai_epi16(product, 15), fifteen)), 4);
-    };
-    for (int y = 0; y < m_height; ++y) {
-        uint32_t* row = m_pixels + static_cast<ptrdiff_t>(y) * m_width;
-        uint32_t* below = y + 1 < m_height ? row + m_width : nullptr;
-        BYTE* bits = m_bits + static_cast<ptrdiff_t>(y) * m_rowBytes;
-        for (int x = 0; x < m_width; ++x) {
-            const uint32_t s = row[x];
-            const BYTE index = FindNearestColor(s);
-            if (m_bitCount == 8)
-                bits[x] = index;
-            else
-                SetPackedPixel(bits, x, m_bitCount, index);
-            uint32_t entry;
-            std::memcpy(&entry, &m_colorTable[index], sizeof entry);
-            if (((s ^ entry) & 0x00FFFFFFu) == 0)
-                continue; // no error to spread
-            // The error in both halves, alpha lanes cleared.
-            const __m128i half = _mm_and_si128(_mm_sub_epi16(Unpack(s), Unpack(entry)), colourLanes);
-            const __m128i error = _mm_unpacklo_epi64(half, half);
-            const __m128i s72 = shares(error, weights72);
-            const __m128i s41 = shares(error, weights41);
-            if (x + 1 < m_width)
-                AddShare(&row[x + 1], s72);
-            if (below) {
-                if (x > 0)
-                    AddShare(&below[x - 1], _mm_srli_si128(s72, 8));
-                AddShare(&below[x], s41);
-                if (x + 1 < m_width)
-                    AddShare(&below[x + 1], _mm_srli_si128(s41, 8));
+    const int width = m_width;
+    RowPass passes[kRowsTogether];
+    for (int y0 = 0; y0 < m_height; y0 += kRowsTogether) {
+        const int rows = std::min(kRowsTogether, m_height - y0);
+        for (int step = 0; step < width + kLag * (rows - 1); ++step) {
+            for (int j = 0; j < rows; ++j) {
+                const int x = step - kLag * j;
+                if (x < 0 || x >= width)
+                    continue;
+                RowPass& pass = passes[j];
+                if (x == 0) {
+                    const int y = y0 + j;
+                    uint32_t* row = m_pixels + static_cast<ptrdiff_t>(y) * width;
+                    // The last row spreads into a spare row that is thrown away.
+                    pass.Begin(row, y + 1 < m_height ? row + width : m_t.spareRow.data(),
+                               m_bits + static_cast<ptrdiff_t>(y) * m_rowBytes, width);
+                }
+                const BYTE index = FindNearestColor(pass.pixel);
+                if (m_bitCount == 8)
+                    pass.bits[x] = index;
+                else
+                    SetPackedPixel(pass.bits, x, m_bitCount, index);
+                uint32_t entry;
+                std::memcpy(&entry, &m_colorTable[index], sizeof entry);
+                pass.Spread(x, entry);
             }
         }
     }

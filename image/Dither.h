@@ -10,6 +10,11 @@
 // Works on one target for one call; borrows the header and the pixels.
 class CPaletteDitherer {
 public:
+    CPaletteDitherer();
+    ~CPaletteDitherer();
+    CPaletteDitherer(const CPaletteDitherer&) = delete;
+    CPaletteDitherer& operator=(const CPaletteDitherer&) = delete;
+
     // False for a null pointer, a width or height below 1 (a top-down DIB), a bit count other than
     // 1, 4 or 8, a header shorter than 40 bytes, or a colour table longer than the depth can index.
     // The colour table follows the header (biSize bytes); the pixel bits follow the table.
@@ -35,21 +40,45 @@ private:
 
     // Candidate lists per cell of a 32 x 32 x 32 grid over the colour cube, built on first use: an entry
     // is kept when its nearest point of the cell is no farther than the best farthest point of any
-    // entry, so no entry left out can be nearest to (or tie with) a colour in that cell.
+    // entry, so no entry left out can be nearest to (or tie with) a colour in that cell. A fine cell's
+    // list is drawn from the list of its coarse cell (an 8 x 8 x 8 block of fine cells, its list made by
+    // the same rule from the whole table): whatever the fine rule keeps, the coarse rule kept too.
     // The lists of the cells met so far share one store, so a small image pays for few of them.
     static const int kCellShift = 3;
     static const int kCellBits = 8 - kCellShift;
     static const int kCellsPerAxis = 1 << kCellBits;
     static const int kCells = kCellsPerAxis * kCellsPerAxis * kCellsPerAxis;
-    // False when the store cannot grow; the caller then measures every entry.
+    static const int kCoarseShift = 4;
+    static const int kCoarseBits = 8 - kCoarseShift;
+    static const int kCoarsePerAxis = 1 << kCoarseBits;
+    static const int kCoarseCells = kCoarsePerAxis * kCoarsePerAxis * kCoarsePerAxis;
+    // False when a store cannot grow; the caller then measures every entry.
     bool BuildCell(int cell);
+    bool BuildCoarseCell(int coarse);
     void BuildAxisTables();
-    // Per axis, cell coordinate and entry: the squared distances to the farthest and nearest point.
-    std::vector<int32_t> m_farthest;
-    std::vector<int32_t> m_nearest;
-    std::vector<uint32_t> m_candidates; // index x 2^24 + the entry's colour, ascending indexes within each list
-    std::vector<int32_t> m_cellStart; // -1 until the cell's list is built
-    std::vector<int16_t> m_cellCount;
+public:
+    // The tables of one call; a thread keeps them between calls, as a fresh block of this size costs more
+    // to map than a small image costs to dither.
+    struct Tables {
+        // Per axis, cell coordinate and entry: the squared distances to the farthest and nearest point
+        // of the fine cells, then of the coarse ones.
+        std::vector<int32_t> farthest;
+        std::vector<int32_t> nearest;
+        std::vector<int32_t> coarseFarthest;
+        std::vector<int32_t> coarseNearest;
+        std::vector<BYTE> coarseEntries; // ascending indexes within each list
+        std::vector<int32_t> coarseStart; // -1 until the coarse cell's list is built
+        std::vector<int16_t> coarseCount;
+        std::vector<uint32_t> candidates; // index x 2^24 + the entry's colour, groups of four
+        // -1 until the cell is built; from 0 the start of its list; -2 - index when one entry is left.
+        std::vector<int32_t> cellStart;
+        std::vector<int16_t> cellCount;
+        std::vector<uint32_t> spareRow; // the row below the last one
+        void Swap(Tables& other);
+    };
+
+private:
+    Tables m_t;
 };
 
 // Sets up a ditherer for the target and runs it; false when the set-up is refused.

@@ -50,7 +50,14 @@ bool LocateDib(const BITMAPINFOHEADER* dib, DibWalk* walk) {
 
 COctreeQuantizer::COctreeQuantizer(int maxColors, int colorBits)
     : m_maxColors(maxColors < 1 ? 1u : static_cast<unsigned>(maxColors)),
-      m_colorBits(colorBits < 0 || colorBits > 7 ? 8 : colorBits) {}
+      m_colorBits(colorBits < 0 || colorBits > 7 ? 8 : colorBits) {
+    for (unsigned v = 0; v < 256; ++v) {
+        uint32_t spread = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            spread |= ((v >> bit) & 1u) << (3 * bit);
+        m_spread[v] = spread;
+    }
+}
 
 COctreeQuantizer::~COctreeQuantizer() = default; // the chunks hold every node
 
@@ -111,6 +118,20 @@ void COctreeQuantizer::AddColor(unsigned red, unsigned green, unsigned blue, uns
     leaf->sumGreen += green;
     leaf->sumBlue += blue;
     leaf->sumAlpha += alpha;
+}
+
+COctreeQuantizer::Node* COctreeQuantizer::FindLeaf(uint32_t interleaved, int* depth) {
+    Node** slot = &m_root;
+    for (int level = 0;; ++level) {
+        if (!*slot)
+            *slot = NewNode(level);
+        Node* node = *slot;
+        if (node->isLeaf) {
+            *depth = level;
+            return node;
+        }
+        slot = &node->children[(interleaved >> (3 * (7 - level))) & 7];
+    }
 }
 
 bool COctreeQuantizer::ReduceOnce() {
@@ -190,14 +211,52 @@ bool COctreeQuantizer::ProcessDibChecked(const BITMAPINFOHEADER* dib) {
         return true;
     }
 
+    // The alpha of 32-bit pixels is not part of the palette. A leaf of level d takes every colour whose
+    // upper d bits per channel are its own, so a run of such colours is summed aside and added to the leaf
+    // when the run ends or before the tree changes; the sums come out as one pixel at a time gives them.
     const int step = w.bitCount / 8;
+    Node* leaf = nullptr;
+    uint32_t pathMask = 0, path = 0;
+    uint64_t count = 0, red = 0, green = 0, blue = 0;
+    auto flush = [&] {
+        if (leaf) {
+            leaf->pixelCount += count;
+            leaf->sumRed += red;
+            leaf->sumGreen += green;
+            leaf->sumBlue += blue;
+        }
+        leaf = nullptr;
+        count = red = green = blue = 0;
+    };
     for (int y = 0; y < w.height; ++y) {
         const BYTE* p = w.bits + static_cast<ptrdiff_t>(y) * w.rowBytes;
         for (int x = 0; x < w.width; ++x, p += step) {
-            AddColor(p[2], p[1], p[0], 0); // the alpha of 32-bit pixels is not part of the palette
-            ReduceToLimit();
+            const unsigned b = p[0], g = p[1], r = p[2];
+            const uint32_t interleaved = m_spread[r] << 2 | m_spread[g] << 1 | m_spread[b];
+            if (!leaf || (interleaved & pathMask) != path) {
+                flush();
+                int depth = 0;
+                Node* found = FindLeaf(interleaved, &depth);
+                if (m_leafCount > m_maxColors) {
+                    // A new leaf: file this pixel, then fold as the tree must.
+                    ++found->pixelCount;
+                    found->sumRed += r;
+                    found->sumGreen += g;
+                    found->sumBlue += b;
+                    ReduceToLimit();
+                    continue;
+                }
+                leaf = found;
+                pathMask = depth ? ~0u << (3 * (8 - depth)) & 0xFFFFFFu : 0;
+                path = interleaved & pathMask;
+            }
+            ++count;
+            red += r;
+            green += g;
+            blue += b;
         }
     }
+    flush();
     return true;
 }
 

@@ -48,6 +48,9 @@ private:
     Node* NewNode(int level);
     void FreeNode(Node* node);
     void AddColor(unsigned red, unsigned green, unsigned blue, unsigned alpha);
+    // The leaf for a colour given as its interleaved bits (see m_spread), made when missing; its level in
+    // depth. Makes no reduction.
+    Node* FindLeaf(uint32_t interleaved, int* depth);
     void ReduceToLimit();
     bool ReduceOnce();
     bool ProcessDibChecked(const BITMAPINFOHEADER* dib);
@@ -66,5 +69,8 @@ private:
 
     // The leaf that took the previous colour, for runs of equal pixels; dropped by every reduction.
     Node* m_lastLeaf = nullptr;
+    // A byte's bits three apart: bit i at bit 3i. Red's shifted by 2 or green's by 1 with blue's give a
+    // colour's child indexes from the root down, three bits a level, the root's highest.
+    uint32_t m_spread[256];
     unsigned m_lastRed = 0, m_lastGreen = 0, m_lastBlue = 0;
 };

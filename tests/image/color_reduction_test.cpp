@@ -380,6 +380,28 @@ TEST(ConvertBitDepth, APaletteShorterThanTheDepthIsAllTheDitherChoosesFrom) {
     }
 }
 
+TEST(ConvertBitDepth, DitheringWithoutAMaskIgnoresAlphaWhateverTheRowOrder) {
+    // Without a mask every pixel counts as opaque: partial and zero alphas give the palette and the
+    // indexes of the same colours fully opaque, for bottom-up and top-down rows alike.
+    Pixels colours(12 * 7), opaque(colours.size());
+    uint32_t seed = 4242;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        colours[i] = seed;
+        opaque[i] = seed | 0xFF000000u;
+    }
+    FormatPtr want = Make32(12, 7, opaque);
+    ASSERT_TRUE(ConvertBitDepth(want.get(), 8, nullptr, true, false, 0, 128));
+    for (bool topDown : {false, true}) {
+        FormatPtr image = Make32(12, 7, colours, topDown);
+        ASSERT_TRUE(ConvertBitDepth(image.get(), 8, nullptr, true, false, 0, 128)) << "top-down " << topDown;
+        EXPECT_EQ(TableOf(want.get()), TableOf(image.get())) << "top-down " << topDown;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 12; ++x)
+                ASSERT_EQ(IndexAt(want.get(), x, y), IndexAt(image.get(), x, y)) << x << ", " << y << " top-down " << topDown;
+    }
+}
+
 TEST(ConvertBitDepth, DitheringMixesEntriesForColoursBetweenThem) {
     // Mid-grey on black and white: the first pixel takes white, and both entries appear.
     FormatPtr grey = Make32(8, 8, Pixels(64, 0xFF808080u));

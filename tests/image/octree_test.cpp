@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,44 @@ TEST(OctreeQuantizer, SeededBlackAndWhiteTakePartInLaterReductions) {
     PackedDib dib = RowOf({{250, 250, 250}});
     ASSERT_TRUE(q.ProcessDib(dib.Header()));
     EXPECT_EQ(Entries({"0,0,0,0", "252,252,252,0"}), Palette(q));
+}
+
+TEST(OctreeQuantizer, AWholeImageFilesAsItsPixelsOneAtATime) {
+    // Runs of nearby colours, jumps and enough colours to reduce all the time: an image filed at once
+    // gives the tree that filing its pixels one by one, in memory order, gives.
+    const struct {
+        int maxColors, colorBits, bitCount;
+        bool seed;
+    } cases[] = {{256, 7, 32, false}, {16, 7, 24, true}, {40, 8, 32, false}, {5, 3, 24, false}, {1, 0, 32, true}};
+    const int width = 37, height = 23;
+    for (const auto& c : cases) {
+        PackedDib image(width, height, c.bitCount, 0);
+        uint32_t seed = 2024;
+        const int step = c.bitCount / 8;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                BYTE* p = image.Row(y) + step * x;
+                const bool jump = (seed >> 28) == 0;
+                p[0] = static_cast<BYTE>(jump ? seed >> 8 : x * 7 + (seed >> 29));
+                p[1] = static_cast<BYTE>(jump ? seed >> 16 : y * 11);
+                p[2] = static_cast<BYTE>(jump ? seed >> 20 : x * 3 + y + (seed >> 30));
+            }
+        COctreeQuantizer whole(c.maxColors, c.colorBits), single(c.maxColors, c.colorBits);
+        if (c.seed) {
+            whole.AddBlackAndWhite();
+            single.AddBlackAndWhite();
+        }
+        ASSERT_TRUE(whole.ProcessDib(image.Header()));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                PackedDib one(1, 1, c.bitCount, 0);
+                std::memcpy(one.Row(0), image.Row(y) + step * x, step);
+                ASSERT_TRUE(single.ProcessDib(one.Header()));
+            }
+        EXPECT_EQ(single.GetColorCount(), whole.GetColorCount()) << c.maxColors << " colours, " << c.colorBits << " bits";
+        EXPECT_EQ(Palette(single), Palette(whole)) << c.maxColors << " colours, " << c.colorBits << " bits";
+    }
 }
 
 // --- Guards ------------------------------------------------------------------------------------
