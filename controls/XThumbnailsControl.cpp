@@ -7,7 +7,6 @@
 #include "controls/ControlItems.h"
 #include "controls/OutsidePaint.h"
 #include "controls/XButtonControl.h"
-#include "editor/ImageControl.h"
 #include "image/ImageFileDispatch.h"
 
 #include <algorithm>
