@@ -2,10 +2,13 @@
 
 #include "app/ChildFrame.h"
 #include "app/dialogs/CaptureDialogs.h"
+#include "app/dialogs/FileDialog.h"
 #include "app/MainFrame.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
 #include "app/dialogs/TipOfDayDlg.h"
+#include "controls/ControlServices.h"
+#include "controls/PaletteControl.h"
 #include "image/BitmapFile.h"
 #include "image/DrawSpecs.h"
 #include "resources/ResourceIds.h"
@@ -54,6 +57,17 @@ bool AskOverMainWindow(const char* text, const char* caption) {
     return MessageBoxA(GetMainWindow(), text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+// What the controls and the editor take from the application object.
+class CAppControlServices : public CControlServices {
+public:
+    HINSTANCE ResourceModule() const override { return GetResourceModule(); }
+    HBRUSH SharedBrush(int id) const override { return g_app ? g_app->GetSharedBrush(id) : nullptr; }
+    HBITMAP SharedBitmap(int id) const override { return g_app ? g_app->GetSharedBitmap(id) : nullptr; }
+    bool IsWindows95() const override { return g_app && g_app->m_isWindows95; }
+};
+
+const CAppControlServices g_controlServices;
+
 } // namespace
 
 CEditorApp::CEditorApp()
@@ -62,8 +76,11 @@ CEditorApp::CEditorApp()
       m_framesFont(nullptr), m_settings(new Settings), m_noticeFlags{1, 1, 1}, m_noticeNeedsLoad{true, true, true} {
     for (bool& flag : m_needsLoad)
         flag = true;
-    if (!g_app)
+    if (!g_app) {
         g_app = this;
+        SetControlServices(&g_controlServices);
+        SetPaletteFileDialog(&ShowFileDialog);
+    }
     // The search dialogs live below the application and reach its help through this outlet.
     CSearchDialog::s_showHelp = [](const char* topic) { ShowHelpTopic(topic); };
 }
@@ -74,8 +91,11 @@ CEditorApp::~CEditorApp() {
     FreeSharedResources();
     if (m_imageFrameMenu)
         DestroyMenu(m_imageFrameMenu);
-    if (g_app == this)
+    if (g_app == this) {
         g_app = nullptr;
+        SetControlServices(nullptr);
+        SetPaletteFileDialog(nullptr);
+    }
 }
 
 bool CEditorApp::InitInstance() {

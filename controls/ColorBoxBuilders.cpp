@@ -1,5 +1,6 @@
 #include "controls/ColorBoxBuilders.h"
 
+#include "controls/ControlServices.h"
 #include "resources/ResourceIds.h"
 
 #include <new>
@@ -24,8 +25,7 @@ void SetPlainBackground(CControlItem* item) {
 void SetPictureBackground(CControlItem* item, int id, COLORREF key) {
     CBrushSpec picture;
     picture.Free();
-    if (const CEditorApp* app = GetEditorApp())
-        picture.SetSharedBitmap(app->GetSharedBitmap(id));
+    picture.SetSharedBitmap(ControlServices().SharedBitmap(id));
     picture.m_fallbackColor = key;
     item->SetBrushList({&picture});
 }
@@ -90,7 +90,7 @@ void BuildPaletteGridPanel(CContainerItem* item, const CPaletteGridLayout* layou
     if (item->m_spacing)
         *item->m_spacing = SIZE{0, 0};
     // A missing cursor leaves the cells with the arrow.
-    const HCURSOR cursor = LoadCursorA(GetResourceModule(), MAKEINTRESOURCEA(IDC_PALETTE_CELL));
+    const HCURSOR cursor = LoadCursorA(ControlServices().ResourceModule(), MAKEINTRESOURCEA(IDC_PALETTE_CELL));
     const CPaletteCellLayout cell;
     for (const CBrushSpec* brush : layout->m_brushes) {
         if (!brush)

@@ -3,7 +3,7 @@
 // at activation or at the last commit, so it can be edited, restyled and moved.
 #include "editor/TextTool.h"
 
-#include "app/EditorApp.h"
+#include "controls/ControlServices.h"
 #include "editor/CanvasOps.h"
 #include "editor/ToolSupport.h"
 #include "image/DcFormats.h"
@@ -292,7 +292,7 @@ void ActivateTextTool(HWND window) {
         return;
     if (!data->m_textDialog || !IsWindow(data->m_textDialog)) {
         data->m_textDialog = nullptr;
-        const HINSTANCE module = g_resources ? g_resources : GetResourceModule();
+        const HINSTANCE module = g_resources ? g_resources : ControlServices().ResourceModule();
         const HWND dialog = CreateDialogParamA(module, MAKEINTRESOURCEA(IDD_TEXT_TOOL), window, TextToolDlgProc,
                                                reinterpret_cast<LPARAM>(window));
         if ((data = GetImageControlData(window)) == nullptr) {
