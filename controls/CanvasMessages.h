@@ -9,7 +9,8 @@
 
 #include <string>
 
-constexpr const char* kImageControlClass = "XImageControl";
+// Not "ImageControl" (kImageControlClass), the plain picture class of the control library.
+constexpr const char* kCanvasClass = "XImageControl";
 
 // Canvas messages that controls send (W, L as wParam, lParam).
 constexpr UINT XIM_SETPRESSED = WM_USER + 2;      // L: flag

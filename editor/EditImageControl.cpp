@@ -49,7 +49,7 @@ HWND FindChildOfClass(HWND container, int id, const char* name) {
 void LookUpChildren(HWND window, CXEditImageControlData* data) {
     data->m_strip = FindChildOfClass(window, EDIT_CHILD_THUMBNAILS, "XThumbnailsControl");
     data->m_container = FindChildOfClass(window, EDIT_CHILD_CONTAINER, "ContainerControl");
-    data->m_canvas = FindChildOfClass(data->m_container, EDIT_CHILD_CANVAS, kImageControlClass);
+    data->m_canvas = FindChildOfClass(data->m_container, EDIT_CHILD_CANVAS, kCanvasClass);
     data->m_tools = FindChildOfClass(window, EDIT_CHILD_DRAWTOOLS, "XDrawToolsControl");
     data->m_colors = FindChildOfClass(window, EDIT_CHILD_COLORS, "XPickBrushControl");
 }
@@ -435,7 +435,7 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
         break;
     case XIMN_FOREPICKED:
     case XIMN_BACKPICKED:
-        if (IsClass(sender, kImageControlClass)) {
+        if (IsClass(sender, kCanvasClass)) {
             const bool fore = code == XIMN_FOREPICKED;
             const LRESULT brush = Send(sender, fore ? XIM_GETFORECOLOR : XIM_GETBACKCOLOR);
             if (Send(colors, fore ? XPBM_SETFOREBRUSH : XPBM_SETBACKBRUSH, 0, brush))
@@ -443,7 +443,7 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
         }
         break;
     case XIMN_TOOLSYNC:
-        if (IsClass(sender, kImageControlClass) && Send(tools, XDTM_SETTOOL, 0, Send(canvas, XIM_GETTOOL)))
+        if (IsClass(sender, kCanvasClass) && Send(tools, XDTM_SETTOOL, 0, Send(canvas, XIM_GETTOOL)))
             NotifyParent(tools, XDTN_TOOLCHANGED);
         break;
     case XIMN_ZOOMCHANGED:
@@ -455,7 +455,7 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
             NotifyParentFor(window, sender, code);
         break;
     case XIMN_TOOLCHANGED:
-        if (fromCanvas && IsClass(sender, kImageControlClass))
+        if (fromCanvas && IsClass(sender, kCanvasClass))
             NotifyParentFor(window, sender, code);
         break;
     case XIMN_PALETTECHANGED:
