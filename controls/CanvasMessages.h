@@ -9,7 +9,7 @@
 
 #include <string>
 
-// Not "ImageControl" (kImageControlClass), the plain picture class of the control library.
+// The canvas's class; "ImageControl" (kImageControlClass) is the control library's plain picture class.
 constexpr const char* kCanvasClass = "XImageControl";
 
 // Canvas messages that controls send (W, L as wParam, lParam).
