@@ -2,10 +2,13 @@
 
 #include "app/ChildFrame.h"
 #include "app/dialogs/CaptureDialogs.h"
+#include "app/dialogs/FileDialog.h"
 #include "app/MainFrame.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
 #include "app/dialogs/TipOfDayDlg.h"
+#include "controls/ControlServices.h"
+#include "controls/PaletteControl.h"
 #include "image/DrawSpecs.h"
 #include "resources/ResourceIds.h"
 
@@ -55,6 +58,20 @@ class CEditorApp::Services : public CAppServices {
     const CEditorApp& m_app;
 };
 
+namespace {
+
+// What the controls and the editor take from the application object.
+class CAppControlServices : public CControlServices {
+public:
+    HBRUSH SharedBrush(int id) const override { return g_app ? g_app->GetSharedBrush(id) : nullptr; }
+    HBITMAP SharedBitmap(int id) const override { return g_app ? g_app->GetSharedBitmap(id) : nullptr; }
+    bool IsWindows95() const override { return g_app && g_app->m_isWindows95; }
+};
+
+const CAppControlServices g_controlServices;
+
+} // namespace
+
 CEditorApp::CEditorApp()
     : m_isWindows95(0), m_mainWindow(nullptr), m_resourceModule(GetModuleHandleA(nullptr)), m_commandLineAction(0),
       m_tipsAvailable(1), m_captureThroughDialog(0), m_imageFrameMenu(nullptr), m_sharedBrushes{}, m_sharedBitmaps{},
@@ -65,6 +82,8 @@ CEditorApp::CEditorApp()
         g_app = this;
         m_services.reset(new (std::nothrow) Services(*this));
         m_previousServices = SetAppServices(m_services.get());
+        SetControlServices(&g_controlServices);
+        SetPaletteFileDialog(&ShowFileDialog);
     }
 }
 
@@ -77,6 +96,8 @@ CEditorApp::~CEditorApp() {
     if (g_app == this) {
         SetAppServices(m_previousServices);
         g_app = nullptr;
+        SetControlServices(nullptr);
+        SetPaletteFileDialog(nullptr);
     }
 }
 

@@ -5,7 +5,7 @@
 // brush descriptions borrow, and forwards requests of other windows to the main frame.
 #pragma once
 
-#include "app/PaletteSettings.h"
+#include "controls/PaletteSettings.h"
 #include "framework/WinApp.h"
 #include "image/AppServices.h"
 #include "image/RecreateOptions.h"

@@ -265,8 +265,3 @@ bool CPasteSettings::Load(const BYTE* data) {
     m_options = options;
     return true;
 }
-
-CPaletteSettings::CPaletteSettings(const CPaletteSettings* other) {
-    if (other)
-        CopyFrom(*other);
-}

@@ -2,7 +2,7 @@
 // read it field by field in little-endian order; a stored image is taken only at its exact size.
 #pragma once
 
-#include "app/PaletteSettings.h"
+#include "controls/PaletteSettings.h"
 #include "image/RecreateOptions.h"
 #include "image/WinApi.h"
 

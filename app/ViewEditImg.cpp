@@ -35,7 +35,7 @@ constexpr UINT kEditorId = 100;
 bool IsCanvas(HWND window) {
     char name[32] = {};
     GetClassNameA(window, name, sizeof(name));
-    return lstrcmpA(name, kImageControlClass) == 0;
+    return lstrcmpA(name, kCanvasClass) == 0;
 }
 
 // A source made ready to be rendered into new formats: icons and cursors need a mask, a bitmap's mask is

@@ -2,7 +2,7 @@
 
 #include "CaptureIds.h"
 #include "CaptureState.h"
-#include "GdiHolders.h"
+#include "image/GdiHolders.h"
 
 #include <cstdlib>
 
@@ -87,8 +87,8 @@ HBITMAP RunCaptureSession() {
                 CreateCompatibleBitmap(desktopDc.get(), g_capture.screenWidth, g_capture.screenHeight));
             MemoryDc memory(desktopDc.get());
             if (shot && memory) {
-                Selection selected(memory.get(), shot.get());
-                if (selected && BitBlt(memory.get(), 0, 0, g_capture.screenWidth, g_capture.screenHeight,
+                SelectGuard selected(memory.get(), shot.get());
+                if (selected.ok() && BitBlt(memory.get(), 0, 0, g_capture.screenWidth, g_capture.screenHeight,
                                        desktopDc.get(), 0, 0, SRCCOPY))
                     g_capture.screenshot = shot.release();
                 g_capture.hotWindow = -1;
@@ -150,8 +150,8 @@ HBITMAP WINAPI CaptureScreen(int) {
     GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(desktopDc.get(), width, height));
     if (!memory || !bitmap) return nullptr;
     {
-        Selection selected(memory.get(), bitmap.get());
-        if (!selected || !BitBlt(memory.get(), 0, 0, width, height, desktopDc.get(), 0, 0, SRCCOPY))
+        SelectGuard selected(memory.get(), bitmap.get());
+        if (!selected.ok() || !BitBlt(memory.get(), 0, 0, width, height, desktopDc.get(), 0, 0, SRCCOPY))
             return nullptr;
     }
     return bitmap.release();

@@ -3,7 +3,7 @@
 
 #include "CaptureIds.h"
 #include "CaptureState.h"
-#include "GdiHolders.h"
+#include "image/GdiHolders.h"
 
 #include <cstdlib>
 
@@ -35,8 +35,8 @@ void EdgeBands(const RECT& r, int band, RECT out[4]) {
 void CopyBandsFromSnapshot(HDC dc, const RECT& r, int band) {
     if (!dc || !g_capture.screenshot) return;
     MemoryDc snapshot(dc);
-    Selection selected(snapshot.get(), g_capture.screenshot);
-    if (!selected) return;
+    SelectGuard selected(snapshot.get(), g_capture.screenshot);
+    if (!selected.ok()) return;
     RECT bands[4];
     EdgeBands(r, band, bands);
     for (const RECT& b : bands)
@@ -75,8 +75,8 @@ void OnCapturePaint(HWND surface) {
     if (dc && g_capture.screenshot) {
         {
             MemoryDc snapshot(dc);
-            Selection selected(snapshot.get(), g_capture.screenshot);
-            if (selected) {
+            SelectGuard selected(snapshot.get(), g_capture.screenshot);
+            if (selected.ok()) {
                 const RECT& p = ps.rcPaint;
                 BitBlt(dc, p.left, p.top, p.right - p.left, p.bottom - p.top, snapshot.get(), p.left, p.top,
                        SRCCOPY);
@@ -179,9 +179,9 @@ HBITMAP CopyScreenRect(const RECT& rect) {
     GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(desktopDc.get(), width, height));
     if (!source || !target || !bitmap) return nullptr;
     {
-        Selection fromSnapshot(source.get(), g_capture.screenshot);
-        Selection intoBitmap(target.get(), bitmap.get());
-        if (!fromSnapshot || !intoBitmap) return nullptr;
+        SelectGuard fromSnapshot(source.get(), g_capture.screenshot);
+        SelectGuard intoBitmap(target.get(), bitmap.get());
+        if (!fromSnapshot.ok() || !intoBitmap.ok()) return nullptr;
         // A frame larger than the screen reaches past the snapshot: that part stays black.
         PatBlt(target.get(), 0, 0, width, height, BLACKNESS);
         if (!BitBlt(target.get(), 0, 0, width, height, source.get(), rect.left, rect.top, SRCCOPY)) return nullptr;
@@ -210,8 +210,8 @@ void DrawSelectionOutline(HDC dc) {
     if (!dc || !GetSelectionRect(&r)) return;
     GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, kOutlineColour));
     if (!pen) return;
-    Selection penSelected(dc, pen.get());
-    Selection brushSelected(dc, GetStockObject(NULL_BRUSH));
+    SelectGuard penSelected(dc, pen.get());
+    SelectGuard brushSelected(dc, GetStockObject(NULL_BRUSH));
     const int oldMix = SetROP2(dc, R2_NOTXORPEN);
     Rectangle(dc, r.left, r.top, r.right, r.bottom);
     if (oldMix) SetROP2(dc, oldMix);

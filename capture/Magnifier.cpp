@@ -2,7 +2,7 @@
 // fixed frame, kept in a screen corner away from the cursor and the selection.
 
 #include "CaptureState.h"
-#include "GdiHolders.h"
+#include "image/GdiHolders.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,8 +73,8 @@ void OnMagnifierPaint(HWND magnifier) {
         HBITMAP source = region ? g_capture.magnifierBitmap
                                 : (g_capture.mode == kFixedRegionMode ? g_capture.screenshot : nullptr);
         MemoryDc memory(dc);
-        Selection selected(memory.get(), source);
-        if (source && selected) {
+        SelectGuard selected(memory.get(), source);
+        if (source && selected.ok()) {
             if (region) {
                 StretchBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0,
                            g_capture.magnifierSourceWidth, g_capture.magnifierSourceHeight, SRCCOPY);
@@ -99,9 +99,9 @@ void UpdateMagnifierBitmap() {
     if (!g_capture.magnifierBitmap) return;
     MemoryDc snapshot(desktopDc.get());
     MemoryDc zoom(desktopDc.get());
-    Selection snapshotSelected(snapshot.get(), g_capture.screenshot);
-    Selection zoomSelected(zoom.get(), g_capture.magnifierBitmap);
-    if (!snapshotSelected || !zoomSelected) return;
+    SelectGuard snapshotSelected(snapshot.get(), g_capture.screenshot);
+    SelectGuard zoomSelected(zoom.get(), g_capture.magnifierBitmap);
+    if (!snapshotSelected.ok() || !zoomSelected.ok()) return;
 
     PatBlt(zoom.get(), 0, 0, w, h, BLACKNESS);
     const POINT p = CursorPos();
@@ -112,7 +112,7 @@ void UpdateMagnifierBitmap() {
 
     GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
     if (!pen) return;
-    Selection penSelected(zoom.get(), pen.get());
+    SelectGuard penSelected(zoom.get(), pen.get());
     const int oldMix = SetROP2(zoom.get(), R2_NOTXORPEN);
     MoveToEx(zoom.get(), w / 2, 0, nullptr);
     LineTo(zoom.get(), w / 2, h);

@@ -83,9 +83,7 @@ bool CJpegCodec::DecodeImage(CImageStream* stream, bool hasExif)
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
     JpegErrorManager err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = JpegErrorExit;
-    err.message = GetLastErrorBuffer();
+    cinfo.err = InitJpegErrorManager(&err, GetLastErrorBuffer());
 
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);

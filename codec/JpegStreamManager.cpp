@@ -46,6 +46,14 @@ void JpegErrorExit(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
+jpeg_error_mgr* InitJpegErrorManager(JpegErrorManager* err, char* message)
+{
+    jpeg_std_error(&err->pub);
+    err->pub.error_exit = JpegErrorExit;
+    err->message = message;
+    return &err->pub;
+}
+
 CJpegStreamManager::CJpegStreamManager(CImageStream* imageStream)
     : destination(), source(), stream(imageStream), buffer(static_cast<JOCTET*>(std::malloc(kJpegBufferSize))),
       startOfFile(false)

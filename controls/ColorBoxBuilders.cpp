@@ -1,5 +1,7 @@
 #include "controls/ColorBoxBuilders.h"
 
+#include "controls/ControlServices.h"
+#include "image/AppServices.h"
 #include "resources/ResourceIds.h"
 
 #include <new>
@@ -24,8 +26,7 @@ void SetPlainBackground(CControlItem* item) {
 void SetPictureBackground(CControlItem* item, int id, COLORREF key) {
     CBrushSpec picture;
     picture.Free();
-    if (const CEditorApp* app = GetEditorApp())
-        picture.SetSharedBitmap(app->GetSharedBitmap(id));
+    picture.SetSharedBitmap(ControlServices().SharedBitmap(id));
     picture.m_fallbackColor = key;
     item->SetBrushList({&picture});
 }

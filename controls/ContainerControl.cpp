@@ -1,18 +1,16 @@
 #include "controls/ContainerControl.h"
 
+#include "controls/CanvasMessages.h"
 #include "controls/ChildWindows.h"
 #include "controls/ContainerLayout.h"
 #include "controls/ControlClasses.h"
+#include "controls/PanelControl.h"
 #include "controls/XButtonControl.h"
 #include "image/GdiHolders.h"
 
 #include <vector>
 
 namespace {
-
-// Messages of other classes that mirroring sends.
-constexpr UINT kSetPressedMessage = WM_USER + 2; // of "PanelControl", "ContainerControl" and the canvas
-constexpr UINT kCanvasSetVisualState = WM_USER + 89;
 
 // Codes of the children that the container passes on as they come.
 bool IsRelayedCode(int code) {
@@ -61,9 +59,9 @@ void MirrorPressed(HWND window, bool pressed) {
             continue;
         switch (item->m_typeCode) {
         case CONTROL_XBUTTON: SendMessageA(child, XBTM_SETPRESSED, 0, pressed ? 1 : 0); break;
-        case CONTROL_PANEL:
-        case CONTROL_XIMAGE:
-        case CONTROL_CONTAINER: SendMessageA(child, kSetPressedMessage, 0, pressed ? 1 : 0); break;
+        case CONTROL_PANEL: SendMessageA(child, PCM_SETPRESSED, 0, pressed ? 1 : 0); break;
+        case CONTROL_XIMAGE: SendMessageA(child, XIM_SETPRESSED, 0, pressed ? 1 : 0); break;
+        case CONTROL_CONTAINER: SendMessageA(child, CCM_SETPRESSED, 0, pressed ? 1 : 0); break;
         default: SetControlPressed(child, pressed); break;
         }
     }
@@ -79,7 +77,7 @@ void MirrorState(HWND window) {
             continue;
         switch (item->m_typeCode) {
         case CONTROL_XBUTTON: SendMessageA(child, XBTM_SETSTATE, static_cast<WPARAM>(state), 1); break;
-        case CONTROL_XIMAGE: SendMessageA(child, kCanvasSetVisualState, static_cast<WPARAM>(state), 0); break;
+        case CONTROL_XIMAGE: SendMessageA(child, XIM_SETVISUALSTATE, static_cast<WPARAM>(state), 0); break;
         case CONTROL_CONTAINER: SendMessageA(child, CCM_SETSTATE, static_cast<WPARAM>(state), 0); break;
         default: SetControlState(child, state, true); break;
         }

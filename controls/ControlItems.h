@@ -4,8 +4,8 @@
 // that class's type code.
 #pragma once
 
-#include "app/EditorApp.h"
 #include "controls/ContainerItem.h"
+#include "controls/PaletteSettings.h"
 #include "image/MultiImage.h"
 
 using ColorList = std::vector<COLORREF>;

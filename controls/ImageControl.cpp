@@ -4,6 +4,7 @@
 #include "controls/ControlCore.h"
 #include "image/DibLayout.h"
 #include "image/GdiHolders.h"
+#include "image/WaitCursor.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,17 +43,6 @@ CImageControlData* DataOf(HWND window) {
 
 // A zoom of 0 would divide by zero.
 int ZoomOf(const CImageControlData* data) { return data->zoom ? data->zoom : 1; }
-
-class WaitCursor {
-public:
-    WaitCursor() : m_previous(SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)))) {}
-    ~WaitCursor() { SetCursor(m_previous); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR m_previous;
-};
 
 bool HasMaskPlane(const CImageControlData* data) { return data->kind == 1 || data->kind == 2; }
 

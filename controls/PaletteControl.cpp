@@ -1,6 +1,5 @@
 #include "controls/PaletteControl.h"
 
-#include "app/dialogs/FileDialog.h"
 #include "controls/ControlClasses.h"
 #include "controls/ControlCore.h"
 #include "image/GdiHolders.h"
@@ -13,7 +12,10 @@ namespace {
 
 constexpr char kPaletteFilter[] = "Palette Files (*.pal)\0*.pal\0All Files (*.*)\0*.*\0";
 
-PaletteFileDialogFn g_fileDialog = &ShowFileDialog;
+// The program installs its file dialog; without one nothing is chosen.
+bool NoFileDialog(bool, HWND, char*, const char*, int) { return false; }
+
+PaletteFileDialogFn g_fileDialog = &NoFileDialog;
 PaletteMessageBoxFn g_messageBox = &MessageBoxA;
 
 CPaletteControlData* DataOf(HWND window) {
@@ -251,7 +253,7 @@ CPaletteControlData::CPaletteControlData()
 
 PaletteFileDialogFn SetPaletteFileDialog(PaletteFileDialogFn dialog) {
     const PaletteFileDialogFn previous = g_fileDialog;
-    g_fileDialog = dialog ? dialog : &ShowFileDialog;
+    g_fileDialog = dialog ? dialog : &NoFileDialog;
     return previous;
 }
 

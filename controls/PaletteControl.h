@@ -73,8 +73,9 @@ struct CPaletteControlData {
     HWND picked = nullptr;
 };
 
-// What the control asks of its user; tests replace them. Null puts the system's back; each answers the
-// previous one.
+// What the control asks of its user; the program installs its file dialog and tests replace both. Null puts
+// the defaults back (no file dialog: nothing is chosen; the system's message box); each answers the previous
+// one.
 // The file dialog: `path` holds MAX_PATH characters (in: initial name, out: chosen path); `filter` is pairs of
 // texts ending with an empty text. True when a file was chosen.
 using PaletteFileDialogFn = bool (*)(bool open, HWND owner, char* path, const char* filter, int filterIndex);

@@ -1,10 +1,10 @@
 #include "controls/XSliderControl.h"
 
-#include "app/EditorApp.h"
 #include "controls/ChildWindows.h"
 #include "controls/CompositeSupport.h"
 #include "controls/ControlClasses.h"
 #include "controls/ControlItems.h"
+#include "controls/ControlServices.h"
 #include "image/Helpers.h"
 
 #include <commctrl.h>
@@ -383,8 +383,7 @@ CSliderLayout::CSliderLayout()
       m_decorationRect1{0, 0, 0, 0}, m_decorationRect2{15, 0, 80, 4}, m_decorationRect3{10, 17, 80, 20},
       m_captionBitmap(-1), m_captionImageCount(0), m_captionMaskColor(0), m_rangeMin(0), m_rangeMax(255), m_pageSize(1),
       m_position(0), m_extraEditStyle(ES_RIGHT) {
-    const CEditorApp* app = GetEditorApp();
-    if (app && app->m_isWindows95) {
+    if (ControlServices().IsWindows95()) {
         m_trackbarRect = RECT{10, 2, 72, 20};
         m_editRect = RECT{68, 0, 106, 18};
         m_decorationRect2 = RECT{15, 0, 68, 4};

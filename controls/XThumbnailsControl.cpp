@@ -7,7 +7,6 @@
 #include "controls/ControlItems.h"
 #include "controls/OutsidePaint.h"
 #include "controls/XButtonControl.h"
-#include "editor/ImageControl.h"
 #include "image/ImageFileDispatch.h"
 
 #include <algorithm>
@@ -81,7 +80,7 @@ void RefreshCells(HWND window, int first, int last) {
         const HWND picture = FindChildWindowById(cell, kThumbnailPictureId);
         const HWND caption = FindChildWindowById(cell, kThumbnailCaptionId);
         const std::string text = CaptionOf(image, i);
-        if (IsClass(picture, kImageControlClass)) {
+        if (IsClass(picture, kCanvasClass)) {
             CImageRef borrowed(image, false);
             SendMessageA(picture, XIM_SETIMAGEREF, static_cast<WPARAM>(i + 1), reinterpret_cast<LPARAM>(&borrowed));
         }
@@ -429,10 +428,10 @@ void CopyCellState(HWND window, HWND cell) { SetControlState(window, GetControlS
 // The canvas's displayed pixels into the current cell's picture.
 void MirrorCanvas(HWND window, HWND canvas) {
     const CXThumbnailsControlData* data = ThumbnailsData(window);
-    if (!data || !IsClass(canvas, kImageControlClass) || !data->m_selected)
+    if (!data || !IsClass(canvas, kCanvasClass) || !data->m_selected)
         return;
     const HWND picture = FindChildWindowById(data->m_selected, kThumbnailPictureId);
-    if (!IsClass(picture, kImageControlClass) || picture == canvas)
+    if (!IsClass(picture, kCanvasClass) || picture == canvas)
         return;
     CImageControlState state;
     if (SendMessageA(canvas, XIM_GETSTATE, reinterpret_cast<WPARAM>(&state), 0) && IsWindow(picture))
@@ -453,7 +452,7 @@ void RefreshCurrentCaption(HWND window) {
 }
 
 void FollowCanvasChange(HWND window, HWND canvas) {
-    if (!IsClass(canvas, kImageControlClass))
+    if (!IsClass(canvas, kCanvasClass))
         return;
     const auto* format = reinterpret_cast<const CImageFormat*>(SendMessageA(canvas, XIM_GETIMAGE, 0, 0));
     if (format && format->m_width > 0 && format->m_height > 0)

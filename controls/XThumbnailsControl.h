@@ -5,8 +5,8 @@
 // with their cells, reads whole image files, and follows the editor's canvas into the current cell.
 #pragma once
 
+#include "controls/CanvasMessages.h"
 #include "controls/ControlCore.h"
-#include "editor/EditImageCodes.h"
 
 #include <string>
 

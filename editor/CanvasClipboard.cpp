@@ -1,6 +1,6 @@
 // The canvas and the clipboard: copy and cut of the selection (CF_BITMAP, CF_DIB and the transparency
 // mask format of icons and cursors), paste as a new floating selection, select all and erase.
-#include "app/PaletteSettings.h"
+#include "controls/PaletteSettings.h"
 #include "editor/CanvasOps.h"
 #include "editor/ImageControlData.h"
 #include "editor/ToolSupport.h"
@@ -178,15 +178,10 @@ bool EraseSelection(HWND window) {
 std::vector<BYTE> PackedDib24(HDC reference, HBITMAP bitmap, int width, int height) {
     const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
     std::vector<BYTE> packed(sizeof(BITMAPINFOHEADER) + stride * height);
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(packed.data());
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = width;
-    header->biHeight = height;
-    header->biPlanes = 1;
-    header->biBitCount = 24;
-    header->biCompression = BI_RGB;
-    header->biSizeImage = static_cast<DWORD>(stride * height);
-    BITMAPINFOHEADER query = *header;
+    BITMAPINFOHEADER header = PlainDibHeader(width, height, 24);
+    header.biSizeImage = static_cast<DWORD>(stride * height);
+    std::memcpy(packed.data(), &header, sizeof(header));
+    BITMAPINFOHEADER query = header;
     if (GetDIBits(reference, bitmap, 0, static_cast<UINT>(height), packed.data() + sizeof(BITMAPINFOHEADER),
                   reinterpret_cast<BITMAPINFO*>(&query), DIB_RGB_COLORS) != height)
         packed.clear();
@@ -198,14 +193,9 @@ std::vector<BYTE> PackedDib32(const CImageFormat* format) {
     const int width = format->m_width;
     const int height = format->m_height;
     std::vector<BYTE> packed(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(width) * 4 * height);
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(packed.data());
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = width;
-    header->biHeight = height;
-    header->biPlanes = 1;
-    header->biBitCount = 32;
-    header->biCompression = BI_RGB;
-    header->biSizeImage = static_cast<DWORD>(width * 4 * height);
+    BITMAPINFOHEADER header = PlainDibHeader(width, height, 32);
+    header.biSizeImage = static_cast<DWORD>(width * 4 * height);
+    std::memcpy(packed.data(), &header, sizeof(header));
     auto* bits = reinterpret_cast<uint32_t*>(packed.data() + sizeof(BITMAPINFOHEADER));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)

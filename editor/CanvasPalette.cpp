@@ -1,7 +1,7 @@
 // Whole-image colour and geometry operations of the canvas: new palettes mapped three ways, reading the
 // palette, replacing one colour by another, resizing with or without scaling, and converting a format to
 // another size and depth with the canvas's recreate options.
-#include "app/EditorApp.h"
+#include "controls/PaletteSettings.h"
 #include "editor/CanvasOps.h"
 #include "editor/TextTool.h"
 #include "editor/ToolSupport.h"

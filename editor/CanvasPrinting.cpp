@@ -20,22 +20,6 @@ using FormatPtr = std::unique_ptr<CImageFormat>;
 const CPrintCalls kSystemCalls{&StartDocA, &StartPage, &EndPage, &EndDoc, &GetDateTimeStrings};
 CPrintCalls g_calls = kSystemCalls;
 
-class WindowDc {
-  public:
-    explicit WindowDc(HWND window) : m_window(window), m_dc(GetDC(window)) {}
-    ~WindowDc() {
-        if (m_dc)
-            ReleaseDC(m_window, m_dc);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC get() const { return m_dc; }
-
-  private:
-    HWND m_window;
-    HDC m_dc;
-};
-
 // Planes made for one page only; the canvas's own planes are borrowed, not held here.
 struct PagePixels {
     CDcPair ownColor;

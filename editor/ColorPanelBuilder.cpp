@@ -1,6 +1,8 @@
 #include "editor/ColorPanelBuilder.h"
 
+#include "controls/ControlServices.h"
 #include "editor/DrawToolsBuilder.h"
+#include "image/AppServices.h"
 #include "resources/ResourceIds.h"
 
 #include <commctrl.h>
@@ -63,8 +65,7 @@ CXBrushItem* NewPatternPicture(int id, const RECT& rect, int patternId) {
     picture->SetSwatchRect(&swatch);
     if (CBrushSpec* brush = picture->m_swatchBrush) {
         brush->Free();
-        if (const CEditorApp* app = GetEditorApp())
-            brush->SetSharedBrush(app->GetSharedBrush(patternId));
+        brush->SetSharedBrush(ControlServices().SharedBrush(patternId));
         brush->m_fallbackColor = kPanelBorder;
     }
     return picture;
@@ -84,8 +85,7 @@ CXBrushItem* NewScreenSwatch(int id, const RECT& rect, const CBrushSpec* shown, 
         swatch->m_swatchBrush->m_kind = kind;
     CBrushSpec background;
     background.Free();
-    if (const CEditorApp* app = GetEditorApp())
-        background.SetSharedBitmap(app->GetSharedBitmap(backgroundId));
+    background.SetSharedBitmap(ControlServices().SharedBitmap(backgroundId));
     background.m_fallbackColor = kWhite;
     swatch->SetBrushList({&background});
     const RECT mark{3, 3, 12, 9};
@@ -117,8 +117,7 @@ CColorSlidersLayout::CColorSlidersLayout()
       m_brightnessRow{0, 56, 106, 74}, m_modeButton{80, 2, 106, 13}, m_modeCombo{5, 0, 50, 60},
       m_htmlLabel{5, 100, 40, 114}, m_hashLabel{40, 99, 50, 114}, m_htmlValue{50, 96, 106, 114}, m_reserved1(0),
       m_reserved2(0), m_opacity(255), m_firstColor(kWhite), m_secondColor(kBlack), m_flag(1) {
-    const CEditorApp* app = GetEditorApp();
-    if (app && app->m_isWindows95) {
+    if (ControlServices().IsWindows95()) {
         m_htmlLabel.right = 38;
         m_hashLabel.left = 38;
         m_hashLabel.right = 46;

@@ -1,5 +1,6 @@
 #include "editor/DrawToolsBuilder.h"
 
+#include "controls/ControlServices.h"
 #include "resources/ResourceIds.h"
 
 #include <new>
@@ -185,8 +186,7 @@ void BuildDrawToolsPanel(CContainerItem* panel, const CDrawToolsBoxLayout* layou
         separator->SetSwatchRect(&swatch);
         if (CBrushSpec* brush = separator->m_swatchBrush) {
             brush->Free();
-            if (const CEditorApp* app = GetEditorApp())
-                brush->SetSharedBrush(app->GetSharedBrush(IDB_PATTERN_SEPARATOR_H));
+            brush->SetSharedBrush(ControlServices().SharedBrush(IDB_PATTERN_SEPARATOR_H));
             brush->m_fallbackColor = kPanelBorder;
         }
         AppendChildItem(panel, separator);

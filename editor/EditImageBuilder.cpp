@@ -1,5 +1,6 @@
 #include "editor/EditImageBuilder.h"
 
+#include "controls/ControlServices.h"
 #include "editor/ColorPanelBuilder.h"
 #include "editor/DrawToolsBuilder.h"
 #include "editor/ThumbnailsBuilder.h"
@@ -20,8 +21,7 @@ void MoveBox(RECT* box, int left, int top) {
 CBrushSpec SharedPatternBrush(int id, COLORREF key) {
     CBrushSpec brush;
     brush.Free();
-    if (const CEditorApp* app = GetEditorApp())
-        brush.SetSharedBrush(app->GetSharedBrush(id));
+    brush.SetSharedBrush(ControlServices().SharedBrush(id));
     brush.m_fallbackColor = key;
     return brush;
 }

@@ -1,13 +1,11 @@
-// Notification codes of "XEditImageControl", apart so that its children (the thumbnail strip) can follow
-// them without the editor's whole interface.
+// Notification codes of "XEditImageControl", apart from the editor's whole interface.
 #pragma once
 
-// Notification codes the editor sends to its parent (XEIMN_UNDOSTEP only to its own children).
+// The canvas changes it passes on to its parent and its children (XEIMN_UNDOSTEP only to its children).
+#include "controls/CanvasMessages.h"
+
+// Questions to its parent.
 enum EditImageControlNotification : int {
-    XEIMN_SIZECHANGED = -1021,
-    XEIMN_PIXELSCHANGED = -1022,
-    XEIMN_CANVASRESIZED = -1023,
-    XEIMN_UNDOSTEP = -1024,
     XEIMN_PASTEASK1 = -1025,
     XEIMN_PASTEASK2 = -1026,
     XEIMN_ASK2 = -1027,

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <new>
 
-using namespace panel;
-
 namespace {
 
 constexpr int kInvertButtonId = 115;
@@ -51,7 +49,7 @@ HWND FindChildOfClass(HWND container, int id, const char* name) {
 void LookUpChildren(HWND window, CXEditImageControlData* data) {
     data->m_strip = FindChildOfClass(window, EDIT_CHILD_THUMBNAILS, "XThumbnailsControl");
     data->m_container = FindChildOfClass(window, EDIT_CHILD_CONTAINER, "ContainerControl");
-    data->m_canvas = FindChildOfClass(data->m_container, EDIT_CHILD_CANVAS, kImageControlClass);
+    data->m_canvas = FindChildOfClass(data->m_container, EDIT_CHILD_CANVAS, kCanvasClass);
     data->m_tools = FindChildOfClass(window, EDIT_CHILD_DRAWTOOLS, "XDrawToolsControl");
     data->m_colors = FindChildOfClass(window, EDIT_CHILD_COLORS, "XPickBrushControl");
 }
@@ -73,7 +71,7 @@ void SyncTools(CXEditImageControlData* data) {
     Send(canvas, XIM_SETRECTSTYLE, 0, Send(tools, XDTM_GETRECTSTYLE));
     Send(canvas, XIM_SETROUNDRECTSTYLE, 0, Send(tools, XDTM_GETROUNDRECTSTYLE));
     Send(canvas, XIM_SETELLIPSESTYLE, 0, Send(tools, XDTM_GETELLIPSESTYLE));
-    Send(canvas, XIM_SETBRUSHSHAPE, 0, Send(tools, XDTM_GETBRUSHIMAGES));
+    Send(canvas, XIM_SETBRUSHSHAPE, 0, Send(tools, XDTM_GETBRUSHIMAGELIST));
 }
 
 void SyncColors(CXEditImageControlData* data) {
@@ -86,8 +84,8 @@ void SyncColors(CXEditImageControlData* data) {
 void PaletteFromColorPanel(CXEditImageControlData* data) {
     if (!data->m_canvas || !data->m_colors)
         return;
-    const LRESULT settings = Send(data->m_colors, XPBM_GETPALETTESETTINGS);
-    const LRESULT list = Send(data->m_colors, XPBM_GETPALETTE);
+    const LRESULT settings = Send(data->m_colors, XPBM_GETPALETTEOPTIONS);
+    const LRESULT list = Send(data->m_colors, XPBM_GETPALETTEBRUSHES);
     if (list)
         Send(data->m_canvas, XIM_SETPALETTECOLORS, static_cast<WPARAM>(settings), list);
 }
@@ -103,8 +101,8 @@ void PaletteToColorPanel(HWND window) {
         const HWND colors = data->m_colors;
         const int kind = GetEditImage(data) ? GetEditImage(data)->m_kind : IMAGE_KIND_NONE;
         Send(colors, XPBM_SETBITCOUNT, 0, data->m_canvas ? Send(data->m_canvas, XIM_GETBITCOUNT) : 1);
-        Send(colors, XPBM_SHOWSCREENSWATCHES, 0, kind == IMAGE_KIND_ICON || kind == IMAGE_KIND_CURSOR ? 1 : 0);
-        Send(colors, XPBM_SETPALETTE, 0, reinterpret_cast<LPARAM>(&list));
+        Send(colors, XPBM_ENABLESCREENCOLORS, 0, kind == IMAGE_KIND_ICON || kind == IMAGE_KIND_CURSOR ? 1 : 0);
+        Send(colors, XPBM_SETPALETTEBRUSHES, 0, reinterpret_cast<LPARAM>(&list));
     }
     for (CBrushSpec* brush : list)
         delete brush;
@@ -394,7 +392,7 @@ LRESULT GetFormatNumber(const CXEditImageControlData* data) {
 
 // A "can" question of the canvas, refused while a text field of the colour panel has the focus.
 LRESULT AskCanvasUnlessEditing(const CXEditImageControlData* data, UINT message) {
-    if (data->m_colors && Send(data->m_colors, XPBM_HASEDITFOCUS))
+    if (data->m_colors && Send(data->m_colors, XPBM_ISEDITING))
         return 0;
     return Send(data->m_canvas, message);
 }
@@ -437,7 +435,7 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
         break;
     case XIMN_FOREPICKED:
     case XIMN_BACKPICKED:
-        if (IsClass(sender, kImageControlClass)) {
+        if (IsClass(sender, kCanvasClass)) {
             const bool fore = code == XIMN_FOREPICKED;
             const LRESULT brush = Send(sender, fore ? XIM_GETFORECOLOR : XIM_GETBACKCOLOR);
             if (Send(colors, fore ? XPBM_SETFOREBRUSH : XPBM_SETBACKBRUSH, 0, brush))
@@ -445,7 +443,7 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
         }
         break;
     case XIMN_TOOLSYNC:
-        if (IsClass(sender, kImageControlClass) && Send(tools, XDTM_SETTOOL, 0, Send(canvas, XIM_GETTOOL)))
+        if (IsClass(sender, kCanvasClass) && Send(tools, XDTM_SETTOOL, 0, Send(canvas, XIM_GETTOOL)))
             NotifyParent(tools, XDTN_TOOLCHANGED);
         break;
     case XIMN_ZOOMCHANGED:
@@ -457,7 +455,7 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
             NotifyParentFor(window, sender, code);
         break;
     case XIMN_TOOLCHANGED:
-        if (fromCanvas && IsClass(sender, kImageControlClass))
+        if (fromCanvas && IsClass(sender, kCanvasClass))
             NotifyParentFor(window, sender, code);
         break;
     case XIMN_PALETTECHANGED:
@@ -473,7 +471,7 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
                                                           : XEIMN_ASK2);
         }
         break;
-    case CCN_RESIZED:
+    case CCN_SIZECHANGED:
         if (sender == data->m_container)
             UpdateCanvasPageSteps(data);
         break;
@@ -523,7 +521,7 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
         };
         static const Relay kRelays[] = {
             {XDTN_TOOLCHANGED, XDTM_GETTOOL, XIM_SETTOOL},
-            {XDTN_BRUSHSHAPECHANGED, XDTM_GETBRUSHIMAGES, XIM_SETBRUSHSHAPE},
+            {XDTN_BRUSHSHAPECHANGED, XDTM_GETBRUSHIMAGELIST, XIM_SETBRUSHSHAPE},
             {XDTN_BKMODECHANGED, XDTM_GETBKMODE, XIM_SETBKMODE},
             {XDTN_LINEWIDTHCHANGED, XDTM_GETLINEWIDTH, XIM_SETLINEWIDTH},
             {XDTN_RECTSTYLECHANGED, XDTM_GETRECTSTYLE, XIM_SETRECTSTYLE},

@@ -9,8 +9,6 @@
 
 #include <new>
 
-using namespace panel;
-
 namespace {
 
 const char kFileMemoryError[] = "A memory error occurred when loading the file!";

@@ -8,23 +8,13 @@
 #include "image/DisplayCopy.h"
 #include "image/FloodFill.h"
 #include "image/GdiHolders.h"
+#include "image/WaitCursor.h"
 
 #include <memory>
 
 namespace {
 
 using FormatHolder = std::unique_ptr<CImageFormat>;
-
-class FillWaitCursor {
-public:
-    FillWaitCursor() : m_previous(SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)))) {}
-    ~FillWaitCursor() { SetCursor(m_previous); }
-    FillWaitCursor(const FillWaitCursor&) = delete;
-    FillWaitCursor& operator=(const FillWaitCursor&) = delete;
-
-private:
-    HCURSOR m_previous;
-};
 
 int ZoomOf(const CXImageControlData* data) { return data->Item()->m_zoom > 0 ? data->Item()->m_zoom : 1; }
 
@@ -110,7 +100,7 @@ void FloodFillAt(HWND window, const POINT* point) {
     const CBrushSpec stroke(*data->m_strokeBrush);
     const bool transparent = stroke.m_kind == 1 || stroke.m_kind == 2;
     {
-        FillWaitCursor wait;
+        WaitCursor wait;
         if (Is32BitFormat(data)) {
             DeleteImageLayer(&data->m_strokeLayer);
             data->m_strokeLayer = CreateBlankLike(data->m_format);

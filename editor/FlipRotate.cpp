@@ -13,6 +13,7 @@
 #include "image/Helpers.h"
 #include "image/PixelOps.h"
 #include "image/RasterEngine.h"
+#include "image/WaitCursor.h"
 
 #include <memory>
 
@@ -21,33 +22,6 @@ namespace {
 using FormatPtr = std::unique_ptr<CImageFormat>;
 
 RotationDialogMaker g_rotationDialogMaker = nullptr;
-
-class WaitCursor {
-  public:
-    WaitCursor() : m_old(SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)))) {}
-    ~WaitCursor() { SetCursor(m_old); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-  private:
-    HCURSOR m_old;
-};
-
-class WindowDc {
-  public:
-    explicit WindowDc(HWND window) : m_window(window), m_dc(GetDC(window)) {}
-    ~WindowDc() {
-        if (m_dc)
-            ReleaseDC(m_window, m_dc);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC get() const { return m_dc; }
-
-  private:
-    HWND m_window;
-    HDC m_dc;
-};
 
 // A DC pair freed on every path unless kept.
 class TempPlane {

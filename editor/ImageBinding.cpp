@@ -27,22 +27,6 @@ using FormatPtr = std::unique_ptr<CImageFormat>;
 
 constexpr uint32_t kRgb = 0x00FFFFFF;
 
-class WindowDc {
-public:
-    explicit WindowDc(HWND window) : m_window(window), m_dc(GetDC(window)) {}
-    ~WindowDc() {
-        if (m_dc)
-            ReleaseDC(m_window, m_dc);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC get() const { return m_dc; }
-
-private:
-    HWND m_window;
-    HDC m_dc;
-};
-
 bool IsIconOrCursor(const CXImageControlData* data) {
     const int kind = GetEditedImageKind(data);
     return kind == IMAGE_KIND_ICON || kind == IMAGE_KIND_CURSOR;

@@ -21,7 +21,7 @@ constexpr COLORREF kDefaultScreenColor = 0xFFFFFF;
 LRESULT CALLBACK ImageControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 const CWindowClassRegistrar& Registrar() {
-    static const CWindowClassRegistrar registrar(kImageControlClass, ImageControlProc);
+    static const CWindowClassRegistrar registrar(kCanvasClass, ImageControlProc);
     return registrar;
 }
 
@@ -468,7 +468,7 @@ CXImageControlData::~CXImageControlData() {
 }
 
 CXImageControlData* GetImageControlData(HWND window) {
-    if (!window || GetWindowClassName(window) != kImageControlClass)
+    if (!window || GetWindowClassName(window) != kCanvasClass)
         return nullptr;
     return static_cast<CXImageControlData*>(GetControlRecord(window));
 }

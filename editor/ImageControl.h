@@ -2,18 +2,14 @@
 // The window is made from a CXImageItem description (CreateControlWindow) and keeps its own copy of it.
 #pragma once
 
+#include "controls/CanvasMessages.h"
 #include "image/MultiImage.h"
 #include "image/WinApi.h"
 
-#include <string>
-
-constexpr const char* kImageControlClass = "XImageControl";
-
-// Private messages (W, L as wParam, lParam).
+// Private messages (W, L as wParam, lParam); those that controls send are in controls/CanvasMessages.h.
 enum ImageControlMessage : UINT {
     XIM_SETITEM = WM_USER,               // L: CXImageItem*
     XIM_GETITEM = WM_USER + 1,           //
-    XIM_SETPRESSED = WM_USER + 2,        // L: flag
     XIM_SETTOOL = WM_USER + 3,           // L: tool id
     XIM_GETTOOL = WM_USER + 4,           //
     XIM_SETLINEWIDTH = WM_USER + 5,      // L: width
@@ -59,7 +55,6 @@ enum ImageControlMessage : UINT {
     XIM_PASTE = WM_USER + 45,
     XIM_CANPASTE = WM_USER + 46,
     XIM_LOADFILE = WM_USER + 47,    // W: CImageLoadRequest*
-    XIM_SETIMAGEREF = WM_USER + 48, // W: format number, L: CImageRef*
     XIM_SAVE = WM_USER + 49,
     XIM_SAVEAS = WM_USER + 50,
     XIM_CANSAVE = WM_USER + 51,
@@ -84,7 +79,6 @@ enum ImageControlMessage : UINT {
     XIM_ISMOMENTARYTOOL = WM_USER + 70,
     XIM_GETCURSORPIXEL = WM_USER + 71,   // L: POINT* out
     XIM_GETSELECTIONRECT = WM_USER + 72, // L: RECT* out
-    XIM_GETIMAGE = WM_USER + 73,         // W: commit the planes first
     XIM_SETFORMATIMAGE = WM_USER + 74,
     XIM_GETFORMATCOUNT = WM_USER + 75,
     XIM_GETBITCOUNT = WM_USER + 76,
@@ -97,10 +91,7 @@ enum ImageControlMessage : UINT {
     XIM_MOVEFORMAT = WM_USER + 83,
     XIM_AREFORMATINDEXESVALID = WM_USER + 84,
     XIM_SWAPFORMATS = WM_USER + 85,
-    XIM_GETSTATE = WM_USER + 86, // W: CImageControlState* out
-    XIM_SETSTATE = WM_USER + 87, // W: CImageControlState*
     XIM_GETVISUALSTATE = WM_USER + 88,
-    XIM_SETVISUALSTATE = WM_USER + 89, // W: state
     XIM_PASTEREPLY = WM_USER + 90,
     XIM_SETBITMAP = WM_USER + 91, // L: HBITMAP
     XIM_SETCURSOR = WM_USER + 92, // L: HCURSOR
@@ -135,27 +126,6 @@ enum ImageControlNotification : int {
     XIMN_TOOLCHANGED = -989,
     XIMN_ROTATEREFUSED = -990,
     XIMN_ASK2 = -991,
-};
-
-// A request to load a file into the canvas (or the editor); owned by the sender, filled before the send returns.
-class CImageLoadRequest {
-public:
-    CImageLoadRequest() = default;
-
-    std::string m_path;
-    int32_t m_formatNumber; // 1-based; out of range means the first; the sender sets it
-    CImageIoResult m_result;
-};
-
-// The displayed pixels of a canvas, with which one canvas's planes are copied into another.
-struct CImageControlState {
-    HDC m_imageDc = nullptr;
-    HBITMAP m_imageBitmap = nullptr;
-    HDC m_maskDc = nullptr; // null for 32-bit images and images without a mask
-    HBITMAP m_maskBitmap = nullptr;
-    COLORREF m_screenColor = 0xFFFFFF;
-    CImageFormat* m_image = nullptr;     // 32-bit images only
-    CImageFormat* m_composited = nullptr; // 32-bit images only
 };
 
 // True once the window class is registered (it is registered at start-up).

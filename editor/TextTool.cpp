@@ -3,7 +3,7 @@
 // at activation or at the last commit, so it can be edited, restyled and moved.
 #include "editor/TextTool.h"
 
-#include "app/EditorApp.h"
+#include "image/AppServices.h"
 #include "editor/CanvasOps.h"
 #include "editor/ToolSupport.h"
 #include "image/DcFormats.h"

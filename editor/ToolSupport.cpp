@@ -207,18 +207,18 @@ COLORREF ScreenShown(COLORREF color) {
 HBITMAP CreateBitmapOfDepth(HDC dc, int width, int height, int depth) {
     if (width <= 0 || height <= 0)
         return nullptr;
-    if (depth == 2)
-        return CreateBitmap(width, height, 1, 1, nullptr);
-    if (!dc)
-        return nullptr;
+    return CreateBitmapOfKind(dc, width, height, depth);
+}
+
+BITMAPINFOHEADER PlainDibHeader(int width, int height, int bitCount) {
     BITMAPINFOHEADER header{};
     header.biSize = sizeof(header);
     header.biWidth = width;
     header.biHeight = height;
     header.biPlanes = 1;
-    header.biBitCount = 32;
+    header.biBitCount = static_cast<WORD>(bitCount);
     header.biCompression = BI_RGB;
-    return CreateDIBitmap(dc, &header, 0, nullptr, nullptr, DIB_RGB_COLORS);
+    return header;
 }
 
 void InvalidateZoomedRect(HWND window, const RECT* rect, int zoom, bool erase) {

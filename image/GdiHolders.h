@@ -1,4 +1,5 @@
-// Small owners of GDI resources for the raster engine: each frees what it holds on every path out of a scope.
+// Small owners of GDI resources: each frees what it holds on every path out of a scope. Header only, so
+// that the capture library uses them too without linking anything of the editor.
 #pragma once
 
 #include "image/WinApi.h"
@@ -49,21 +50,35 @@ private:
     HDC m_dc;
 };
 
-// The screen's DC, released at once when the scope ends.
-class ScreenDcHolder {
+// A memory DC compatible with `compatible` (null: the screen).
+class MemoryDc : public OwnedDc {
 public:
-    ScreenDcHolder() : m_dc(GetDC(nullptr)) {}
-    ~ScreenDcHolder() {
+    explicit MemoryDc(HDC compatible) : OwnedDc(CreateCompatibleDC(compatible)) {}
+};
+
+// A window's DC from GetDC (null window: the screen's), released when the scope ends.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window) : m_window(window), m_dc(GetDC(window)) {}
+    ~WindowDc() {
         if (m_dc)
-            ReleaseDC(nullptr, m_dc);
+            ReleaseDC(m_window, m_dc);
     }
-    ScreenDcHolder(const ScreenDcHolder&) = delete;
-    ScreenDcHolder& operator=(const ScreenDcHolder&) = delete;
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
 
     HDC get() const { return m_dc; }
+    explicit operator bool() const { return m_dc != nullptr; }
 
 private:
+    HWND m_window;
     HDC m_dc;
+};
+
+// The screen's DC.
+class ScreenDcHolder : public WindowDc {
+public:
+    ScreenDcHolder() : WindowDc(nullptr) {}
 };
 
 // Selects an object into a DC and puts the previous one back when the scope ends.

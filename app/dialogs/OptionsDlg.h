@@ -2,7 +2,7 @@
 // apply type, on two tabbed pages with the dialog's own OK, Cancel, Help and "Reset &Defaults".
 #pragma once
 
-#include "app/PaletteSettings.h"
+#include "controls/PaletteSettings.h"
 #include "app/SettingsRecords.h"
 #include "framework/Dialog.h"
 

@@ -4,7 +4,7 @@
 // Preferences" of a paste into an indexed image, which no path of the program shows.
 #pragma once
 
-#include "app/PaletteSettings.h"
+#include "controls/PaletteSettings.h"
 #include "app/SettingsRecords.h"
 #include "framework/Dialog.h"
 

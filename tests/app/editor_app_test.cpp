@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
+#include "controls/ControlServices.h"
 #include "image/BitmapFile.h"
 #include "resources/ResourceIds.h"
 
@@ -563,6 +564,35 @@ TEST(EditorAppServicesTest, DepthNamesUntitledNumbersAndSharedIds) {
     EXPECT_EQ(nullptr, app.GetSharedBrush(159));
     EXPECT_EQ(nullptr, app.GetDrawToolsWnd());
     EXPECT_EQ(0u, app.GetColorBoxColor());
+}
+
+// The application object lends its resource module, shared pictures and Windows 95 flag to the controls
+// while it lives; afterwards they get the defaults again.
+TEST_F(EditorAppTest, ControlsBorrowTheApplicationsResourcesWhileItLives) {
+    {
+        CEditorApp& app = MakeApp({});
+        app.LoadSharedResources();
+        const CControlServices& services = ControlServices();
+        EXPECT_EQ(m_resources, GetResourceModule());
+        for (int id : {135, 238, 260, 263, 264}) {
+            ASSERT_NE(nullptr, app.GetSharedBrush(id)) << id;
+            EXPECT_EQ(app.GetSharedBrush(id), services.SharedBrush(id)) << id;
+        }
+        for (int id : {159, 160, 249, 250}) {
+            ASSERT_NE(nullptr, app.GetSharedBitmap(id)) << id;
+            EXPECT_EQ(app.GetSharedBitmap(id), services.SharedBitmap(id)) << id;
+        }
+        EXPECT_EQ(nullptr, services.SharedBrush(159));
+        EXPECT_FALSE(services.IsWindows95());
+        app.m_isWindows95 = 1;
+        EXPECT_TRUE(services.IsWindows95());
+        m_app.reset();
+    }
+    const CControlServices& defaults = ControlServices();
+    EXPECT_EQ(GetModuleHandleA(nullptr), GetResourceModule());
+    EXPECT_EQ(nullptr, defaults.SharedBrush(135));
+    EXPECT_EQ(nullptr, defaults.SharedBitmap(159));
+    EXPECT_FALSE(defaults.IsWindows95());
 }
 
 // The real program: a switch ends it at once with its action done.

@@ -5,9 +5,9 @@
 #include "tests/controls/ColorEditorFixtures.h"
 #include "tests/controls/ControlCanvas.h"
 #include "tests/controls/ControlTestWindows.h"
+#include "tests/controls/TestControlServices.h"
 #include "tests/image/GdiTracker.h"
 
-#include "app/EditorApp.h"
 #include "controls/CompositeSupport.h"
 #include "editor/ColorPanelBuilder.h"
 
@@ -54,10 +54,8 @@ TEST(SliderLayout, DefaultsFollowTheWindows95FlagAndLeaveNoFieldUnset) {
     EXPECT_EQ(plain.m_captionImageCount, 0);
     EXPECT_EQ(plain.m_rangeMax, 255);
     EXPECT_EQ(plain.m_extraEditStyle, static_cast<DWORD>(ES_RIGHT));
-    CEditorApp app;
-    app.m_isWindows95 = 1;
-    if (GetEditorApp() != &app)
-        GTEST_SKIP() << "another application object exists";
+    CTestControlServices services;
+    services.m_windows95 = true;
     const CSliderLayout narrow;
     EXPECT_TRUE(EqualRect(&narrow.m_trackbarRect, std::initializer_list<RECT>{{10, 2, 72, 20}}.begin()));
     EXPECT_TRUE(EqualRect(&narrow.m_editRect, std::initializer_list<RECT>{{68, 0, 106, 18}}.begin()));

@@ -3,7 +3,7 @@
 
 #include "../image/GdiTracker.h"
 
-#include "app/EditorApp.h"
+#include "controls/PaletteSettings.h"
 #include "editor/CanvasOps.h"
 #include "image/Argb.h"
 #include "image/ExactDraw.h"

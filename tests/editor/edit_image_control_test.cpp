@@ -68,7 +68,7 @@ TEST_F(EditImageControlTest, LoadsFilesOfEveryType) {
         EXPECT_EQ(count, SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0)) << c.file;
         const int number = c.number <= count ? c.number : 1;
         EXPECT_EQ(number, SendMessageA(editor, XEIM_GETFORMATNUMBER, 0, 0)) << c.file;
-        EXPECT_EQ(number - 1, SendMessageA(strip, panel::XTHM_GETCURRENTINDEX, 0, 0)) << c.file;
+        EXPECT_EQ(number - 1, SendMessageA(strip, XTHM_GETCURRENTINDEX, 0, 0)) << c.file;
         ExpectSameDib(expected[number - 1], Shown(editor), c.file);
         for (CImageFormat* format : expected)
             delete format;

@@ -64,21 +64,21 @@ TEST_F(EditImagePanelsTest, StripAndCanvasShowTheSameFormat) {
     const HWND canvas = data->m_canvas;
     CImageIoResult result;
     ASSERT_EQ(1, Load(editor, TestDataPath("image/files/icotool-depths.ico"), 2, &result));
-    EXPECT_EQ(1, SendMessageA(strip, panel::XTHM_GETCURRENTINDEX, 0, 0));
+    EXPECT_EQ(1, SendMessageA(strip, XTHM_GETCURRENTINDEX, 0, 0));
 
     EXPECT_EQ(1, SendMessageA(editor, XEIM_SELECTFORMAT, 0, 3));
-    EXPECT_EQ(2, SendMessageA(strip, panel::XTHM_GETCURRENTINDEX, 0, 0));
+    EXPECT_EQ(2, SendMessageA(strip, XTHM_GETCURRENTINDEX, 0, 0));
     EXPECT_EQ(3, SendMessageA(canvas, XIM_GETFORMATNUMBER, 0, 0));
 
-    SendMessageA(strip, panel::XTHM_SETCURRENT, 0, 1); // silent
-    NotifyParent(strip, panel::XTHN_CURRENTCHANGED);
+    SendMessageA(strip, XTHM_SETCURRENT, 0, 1); // silent
+    NotifyParent(strip, XTHN_CURRENTCHANGED);
     EXPECT_EQ(1, SendMessageA(canvas, XIM_GETFORMATNUMBER, 0, 0));
 
     // A new format goes in through the strip, becomes current in both and marks the image modified.
     FormatPtr extra(MakeFormat(20, 20, 8, true));
     EXPECT_EQ(0, SendMessageA(editor, XEIM_ADDFORMAT, 0, reinterpret_cast<LPARAM>(extra.get())));
     const int count = static_cast<int>(Formats(editor)->size());
-    EXPECT_EQ(count - 1, SendMessageA(strip, panel::XTHM_GETCURRENTINDEX, 0, 0));
+    EXPECT_EQ(count - 1, SendMessageA(strip, XTHM_GETCURRENTINDEX, 0, 0));
     EXPECT_EQ(count, SendMessageA(canvas, XIM_GETFORMATNUMBER, 0, 0));
     EXPECT_EQ(1, SendMessageA(editor, XEIM_ISMODIFIED, 0, 0));
     EXPECT_EQ(2, SendMessageA(editor, XEIM_ADDFORMAT, 0, reinterpret_cast<LPARAM>(extra.get())));
@@ -87,7 +87,7 @@ TEST_F(EditImagePanelsTest, StripAndCanvasShowTheSameFormat) {
     const POINT click{40, 50};
     SetControlPopupPoint(strip, &click);
     testwin::ParentRecorder().reports.clear();
-    NotifyParent(strip, panel::XTHN_CONTEXTMENU);
+    NotifyParent(strip, XTHN_CONTEXTMENU);
     EXPECT_EQ(1, testwin::ParentRecorder().Count(XEIMN_THUMBPOINT));
     POINT kept{};
     ASSERT_TRUE(GetControlPopupPoint(editor, &kept));
@@ -96,7 +96,7 @@ TEST_F(EditImagePanelsTest, StripAndCanvasShowTheSameFormat) {
 
     // A failed load leaves the placeholder in both.
     EXPECT_EQ(0, Load(editor, TestTempPath("missing.ico"), 2, &result));
-    EXPECT_EQ(0, SendMessageA(strip, panel::XTHM_GETCURRENTINDEX, 0, 0));
+    EXPECT_EQ(0, SendMessageA(strip, XTHM_GETCURRENTINDEX, 0, 0));
     EXPECT_EQ(1, CountChildWindows(strip));
 }
 
@@ -125,7 +125,7 @@ TEST_F(EditImagePanelsTest, StripHidesAndShows) {
     EXPECT_EQ(1, SendMessageA(editor, XEIM_SHOWTHUMBNAILS, 0, 1));
     const HWND strip = GetEditImageControlData(editor)->m_strip;
     ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(1, SendMessageA(strip, panel::XTHM_GETCURRENTINDEX, 0, 0));
+    EXPECT_EQ(1, SendMessageA(strip, XTHM_GETCURRENTINDEX, 0, 0));
     ASSERT_TRUE(GetChildRectInParent(editor, container, &after));
     EXPECT_EQ(122, after.left);
     EXPECT_EQ(before.right, after.right);
@@ -152,24 +152,24 @@ TEST_F(EditImagePanelsTest, AttachedDrawingToolsDriveTheCanvas) {
     HWND canvas = CanvasOf(editor);
     HWND box = MakeToolsBox(m_parent);
     ASSERT_TRUE(box && canvas);
-    ASSERT_EQ(1, SendMessageA(box, panel::XDTM_SETTOOL, 0, 9));
+    ASSERT_EQ(1, SendMessageA(box, XDTM_SETTOOL, 0, 9));
     EXPECT_EQ(0, SendMessageA(editor, XEIM_ATTACHDRAWTOOLS, 0, reinterpret_cast<LPARAM>(canvas))); // no container
     EXPECT_EQ(1, SendMessageA(editor, XEIM_ATTACHDRAWTOOLS, 0, reinterpret_cast<LPARAM>(box)));
     EXPECT_EQ(9, SendMessageA(canvas, XIM_GETTOOL, 0, 0));
     EXPECT_EQ(0, SendMessageA(editor, XEIM_ATTACHDRAWTOOLS, 0, reinterpret_cast<LPARAM>(box)));
 
-    ASSERT_EQ(1, SendMessageA(box, panel::XDTM_SETTOOL, 0, 10));
-    EXPECT_EQ(1, Forward(editor, box, EDIT_CHILD_DRAWTOOLS, panel::XDTN_TOOLCHANGED));
+    ASSERT_EQ(1, SendMessageA(box, XDTM_SETTOOL, 0, 10));
+    EXPECT_EQ(1, Forward(editor, box, EDIT_CHILD_DRAWTOOLS, XDTN_TOOLCHANGED));
     EXPECT_EQ(10, SendMessageA(canvas, XIM_GETTOOL, 0, 0));
 
     EXPECT_EQ(1, SendMessageA(editor, XEIM_SETTOOL, 0, 12));
     EXPECT_EQ(12, SendMessageA(canvas, XIM_GETTOOL, 0, 0));
-    EXPECT_EQ(12, SendMessageA(box, panel::XDTM_GETTOOL, 0, 0));
+    EXPECT_EQ(12, SendMessageA(box, XDTM_GETTOOL, 0, 0));
     EXPECT_EQ(12, SendMessageA(editor, XEIM_GETTOOL, 0, 0));
 
     // The same code from a window of another class changes nothing.
-    ASSERT_EQ(1, SendMessageA(box, panel::XDTM_SETTOOL, 0, 6));
-    Forward(editor, canvas, EDIT_CHILD_DRAWTOOLS, panel::XDTN_TOOLCHANGED);
+    ASSERT_EQ(1, SendMessageA(box, XDTM_SETTOOL, 0, 6));
+    Forward(editor, canvas, EDIT_CHILD_DRAWTOOLS, XDTN_TOOLCHANGED);
     EXPECT_EQ(12, SendMessageA(canvas, XIM_GETTOOL, 0, 0));
 }
 

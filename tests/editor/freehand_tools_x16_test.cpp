@@ -3,7 +3,7 @@
 // replacement must still leave exact colours, transparent and inverse pixels in the committed format.
 #include "FormatPixels.h"
 
-#include "app/EditorApp.h"
+#include "controls/PaletteSettings.h"
 
 using namespace canvas;
 

@@ -8,6 +8,7 @@
 #include "editor/ThumbnailsBuilder.h"
 
 #include "tests/codec/CodecAllocHook.h"
+#include "tests/controls/TestControlServices.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -893,40 +894,39 @@ TEST_F(ProgramResourcesTest, EveryNamedPictureHasItsSize) {
     }
 }
 
-// With the application's shared brushes and bitmaps loaded, the built descriptions borrow them.
-TEST_F(ProgramResourcesTest, BuiltDescriptionsBorrowTheSharedPictures) {
-    CEditorApp app;
-    ASSERT_EQ(&app, GetEditorApp());
-    app.m_resourceModule = m_module;
-    app.LoadSharedResources();
-    for (int id : {135, 238, 263, 264})
-        ASSERT_NE(nullptr, app.GetSharedBrush(id)) << id;
+// The built descriptions borrow the shared brushes and bitmaps that the installed services hand out.
+TEST_F(BuilderTest, BuiltDescriptionsBorrowTheSharedPictures) {
+    CTestControlServices services;
+    for (int id : {135, 238, 260, 263, 264})
+        services.m_brushes[id] = CreateSolidBrush(RGB(id, 0, 0));
     for (int id : {159, 160, 249, 250})
-        ASSERT_NE(nullptr, app.GetSharedBitmap(id)) << id;
+        services.m_bitmaps[id] = CreateBitmap(1, 1, 1, 1, nullptr);
     {
         CXEditImageCreateParams params;
         CXEditImageItem item;
         BuildEditImagePanel(&item, &params);
         const auto* tools = dynamic_cast<CXDrawToolsItem*>(item.FindChildById(302));
-        EXPECT_EQ(app.GetSharedBrush(264), ChildAs<CXBrushItem>(tools, 1)->m_swatchBrush->GetSharedBrush());
+        EXPECT_EQ(services.m_brushes[264], ChildAs<CXBrushItem>(tools, 1)->m_swatchBrush->GetSharedBrush());
         const auto* panel = dynamic_cast<CXPickBrushItem*>(item.FindChildById(303));
-        EXPECT_EQ(app.GetSharedBrush(263),
+        EXPECT_EQ(services.m_brushes[263],
                   dynamic_cast<CXBrushItem*>(panel->FindChildById(86))->m_swatchBrush->GetSharedBrush());
         const auto* screens = AsContainerItem(panel->FindChildById(82));
-        EXPECT_EQ(app.GetSharedBitmap(159), ChildAt(screens, 0)->m_brushes[0]->GetSharedBitmap());
-        EXPECT_EQ(app.GetSharedBitmap(160), ChildAt(screens, 1)->m_brushes[0]->GetSharedBitmap());
+        EXPECT_EQ(services.m_bitmaps[159], ChildAt(screens, 0)->m_brushes[0]->GetSharedBitmap());
+        EXPECT_EQ(services.m_bitmaps[160], ChildAt(screens, 1)->m_brushes[0]->GetSharedBitmap());
         const auto* container = AsContainerItem(item.FindChildById(301));
-        EXPECT_EQ(app.GetSharedBrush(238), container->m_brushes[0]->GetSharedBrush());
-        EXPECT_EQ(app.GetSharedBrush(135), ChildAs<CXImageItem>(container, 0)->m_gridBrush->GetSharedBrush());
+        EXPECT_EQ(services.m_brushes[238], container->m_brushes[0]->GetSharedBrush());
+        EXPECT_EQ(services.m_brushes[135], ChildAs<CXImageItem>(container, 0)->m_gridBrush->GetSharedBrush());
 
         CXBrushItem swatch;
         CColorSwatchLayout layout;
         layout.m_kind = 2;
         BuildColorSwatchItem(&swatch, &layout);
-        EXPECT_EQ(app.GetSharedBitmap(249), swatch.m_brushes[0]->GetSharedBitmap());
+        EXPECT_EQ(services.m_bitmaps[249], swatch.m_brushes[0]->GetSharedBitmap());
     }
-    app.FreeSharedResources();
-    app.m_resourceModule = GetModuleHandleA(nullptr);
+    for (const auto& brush : services.m_brushes)
+        DeleteObject(brush.second);
+    for (const auto& bitmap : services.m_bitmaps)
+        DeleteObject(bitmap.second);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "../app/ModalDriver.h"
 #include "../image/GdiTracker.h"
-#include "app/PaletteSettings.h"
+#include "controls/PaletteSettings.h"
 #include "editor/TextTool.h"
 #include "image/Argb.h"
 #include "resources/ResourceIds.h"

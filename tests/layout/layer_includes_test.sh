@@ -6,11 +6,12 @@ set -uo pipefail
 root="$1"
 failures=0
 
-# layer folder, then the folders it must not include; controls/ and editor/ join once they no longer
-# include the shell
+# layer folder, then the folders it must not include
 rules=(
     "codec image controls editor app search framework capture"
     "image controls editor app search framework capture"
+    "controls editor app search framework capture"
+    "editor app search framework capture"
     "framework image codec controls editor app search capture"
     "app search"
 )

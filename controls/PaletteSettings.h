@@ -6,7 +6,11 @@ class CPaletteSettings {
 public:
     CPaletteSettings() = default;
     CPaletteSettings(const CPaletteSettings& other) = default;
-    explicit CPaletteSettings(const CPaletteSettings* other);
+    // Null gives the defaults.
+    explicit CPaletteSettings(const CPaletteSettings* other) {
+        if (other)
+            CopyFrom(*other);
+    }
     virtual ~CPaletteSettings() = default;
     CPaletteSettings& operator=(const CPaletteSettings& other) = default;
 
