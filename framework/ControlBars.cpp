@@ -102,26 +102,26 @@ bool CDockBar::Create(CFrameWnd* frame, DWORD side) {
 
 namespace {
 
-// Top of a docked bar's window in its dock bar's client coordinates.
-int TopInDock(const CDockBar& dock, const CControlBar& bar) {
+// Middle height of a docked bar's window in its dock bar's client coordinates.
+int MiddleInDock(const CDockBar& dock, const CControlBar& bar) {
     RECT rect = {};
     GetWindowRect(bar.m_hWnd, &rect);
-    MapWindowPoints(nullptr, dock.m_hWnd, reinterpret_cast<POINT*>(&rect), 1);
-    return rect.top;
+    MapWindowPoints(nullptr, dock.m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+    return (rect.top + rect.bottom) / 2;
 }
 
 } // namespace
 
-void CDockBar::Dock(CControlBar* bar, int top) {
+void CDockBar::Dock(CControlBar* bar, int middle) {
     if (!bar)
         return;
     Remove(bar);
-    // Before the first bar that stands at or below the wanted top; a bar is ordered by where it stands now,
-    // not by where it was once dropped.
+    // Before the first bar whose middle stands at or below the wanted one: a bar dropped over the upper half of
+    // another goes above it. Bars are compared where they stand now, not where they were once dropped.
     auto at = m_bars.end();
-    if (top >= 0) {
-        at = std::find_if(m_bars.begin(), m_bars.end(), [this, top](CControlBar* other) {
-            return other->m_hWnd && TopInDock(*this, *other) >= top;
+    if (middle >= 0) {
+        at = std::find_if(m_bars.begin(), m_bars.end(), [this, middle](CControlBar* other) {
+            return other->m_hWnd && MiddleInDock(*this, *other) >= middle;
         });
     }
     m_bars.insert(at, bar);

@@ -45,9 +45,9 @@ public:
 class CDockBar : public CControlBar {
 public:
     bool Create(CFrameWnd* frame, DWORD side);
-    // Takes the bar in front of the first bar that stands at or below the wanted top (client coordinates);
-    // a negative top, or one below every bar, puts it last.
-    void Dock(CControlBar* bar, int top);
+    // Takes the bar in front of the first bar whose middle height stands at or below the wanted middle height
+    // (client coordinates); a negative one, or one below every bar, puts it last.
+    void Dock(CControlBar* bar, int middle);
     void Remove(CControlBar* bar);
     // Width of the widest visible bar; 0 when none is shown.
     int CalcWidth();
