@@ -374,18 +374,29 @@ TEST_F(CaptureTest, MagnifierAvoidsTheCursorAndKeepsItsCornerForTheNextCapture) 
     RECT first = {};
     RECT second = {};
     RECT third = {};
+    // The magnifier's place once it has left the corner it had, or after a while; a busy machine handles the
+    // mouse move late.
+    const auto placeAfterMove = [](HWND surface, int x, int y) {
+        RECT before = {};
+        GetWindowRect(Magnifier(surface), &before);
+        MoveTo(x, y);
+        RECT rect = before;
+        for (int i = 0; i < 30 && EqualRect(&rect, &before); ++i) {
+            Sleep(50);
+            GetWindowRect(Magnifier(surface), &rect);
+        }
+        return rect;
+    };
     RunInteractive([&] { return lib_->captureRegion(0); },
                    [&](HWND surface) {
-                       MoveTo(screen_.right - 5, screen_.bottom - 5); // into the bottom-right corner
-                       GetWindowRect(Magnifier(surface), &first);
+                       first = placeAfterMove(surface, screen_.right - 5, screen_.bottom - 5); // into the corner
                        Press(VK_ESCAPE);
                    });
     RunInteractive([&] { return lib_->captureRegion(0); },
                    [&](HWND surface) {
                        MoveTo(500, 300);
                        GetWindowRect(Magnifier(surface), &second);
-                       MoveTo(3, 3);
-                       GetWindowRect(Magnifier(surface), &third);
+                       third = placeAfterMove(surface, 3, 3);
                        Press(VK_ESCAPE);
                    });
     EXPECT_EQ(first.left, 0);
