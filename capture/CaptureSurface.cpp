@@ -349,7 +349,7 @@ void OnCaptureKey(HWND surface, WPARAM key, LPARAM flags) {
     }
 }
 
-INT_PTR CALLBACK CaptureDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK CaptureDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         OnCaptureInitDialog(window);
@@ -357,6 +357,11 @@ INT_PTR CALLBACK CaptureDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT:
         OnCapturePaint(window);
         return TRUE;
+    case WM_WINDOWPOSCHANGED:
+        // The surface is on screen now: its magnifier may come up above it.
+        if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW)
+            PlaceMagnifier();
+        return FALSE;
     case WM_ERASEBKGND:
         return TRUE;
     case WM_SETCURSOR:

@@ -204,9 +204,10 @@ void PlaceMagnifier() {
 
     SetWindowTextA(magnifier, caption);
     const RECT place = CornerRect(corner, width, height);
-    // The surface is topmost as well and came up after the magnifier: every placement lifts the magnifier
-    // above it again.
-    SetWindowPos(magnifier, HWND_TOPMOST, place.left, place.top, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // Shown only once the surface is: a window manager keeps an owned window above its owner only when the owner
+    // was on screen first. Every placement lifts it above the surface again, which is topmost as well.
+    const UINT show = IsWindowVisible(g_capture.surface) ? SWP_SHOWWINDOW : 0;
+    SetWindowPos(magnifier, HWND_TOPMOST, place.left, place.top, width, height, SWP_NOACTIVATE | show);
 }
 
 void RedrawMagnifier() {

@@ -12,6 +12,8 @@ namespace {
 
 const char kDockBarClass[] = "LumadrelDockBar";
 const char kMiniFrameClass[] = "LumadrelMiniFrame";
+constexpr DWORD kMiniFrameStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kMiniFrameExStyle = WS_EX_TOOLWINDOW;
 // How near a frame's left or right edge a dragged gripper must end to dock there.
 constexpr int kDockZone = 48;
 
@@ -29,6 +31,11 @@ DWORD DockSideAt(CFrameWnd* frame, DWORD sides, POINT screen) {
     if (screen.x >= client.right - kDockZone && (sides & kBarAlignRight))
         return kBarAlignRight;
     return 0;
+}
+
+// Whether the cursor went far enough from where the button was pressed to make a drag rather than a click.
+bool DraggedFar(POINT from, POINT to) {
+    return std::abs(to.x - from.x) > GetSystemMetrics(SM_CXDRAG) || std::abs(to.y - from.y) > GetSystemMetrics(SM_CYDRAG);
 }
 
 // The toolbar resource type of the shell: WORD version 1, width, height, count, then the command ids.
@@ -93,56 +100,59 @@ bool CDockBar::Create(CFrameWnd* frame, DWORD side) {
                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
 }
 
-void CDockBar::Dock(CControlBar* bar, int top) {
+namespace {
+
+// Middle height of a docked bar's window in its dock bar's client coordinates.
+int MiddleInDock(const CDockBar& dock, const CControlBar& bar) {
+    RECT rect = {};
+    GetWindowRect(bar.m_hWnd, &rect);
+    MapWindowPoints(nullptr, dock.m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+    return (rect.top + rect.bottom) / 2;
+}
+
+} // namespace
+
+void CDockBar::Dock(CControlBar* bar, int middle) {
     if (!bar)
         return;
     Remove(bar);
-    if (top < 0) {
-        // Below every bar there now.
-        top = 0;
-        for (const Entry& entry : m_entries) {
-            if (!entry.bar->m_hWnd)
-                continue;
-            RECT rect = {};
-            GetWindowRect(entry.bar->m_hWnd, &rect);
-            MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
-            top = std::max(top, static_cast<int>(rect.bottom));
-        }
+    // Before the first bar whose middle stands at or below the wanted one: a bar dropped over the upper half of
+    // another goes above it. Bars are compared where they stand now, not where they were once dropped.
+    auto at = m_bars.end();
+    if (middle >= 0) {
+        at = std::find_if(m_bars.begin(), m_bars.end(), [this, middle](CControlBar* other) {
+            return other->m_hWnd && MiddleInDock(*this, *other) >= middle;
+        });
     }
-    m_entries.push_back({bar, top});
-    std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) { return a.top < b.top; });
+    m_bars.insert(at, bar);
     bar->m_dockBar = this;
 }
 
 void CDockBar::Remove(CControlBar* bar) {
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->bar == bar) {
-            m_entries.erase(it);
-            break;
-        }
-    }
+    m_bars.erase(std::remove(m_bars.begin(), m_bars.end(), bar), m_bars.end());
     if (bar && bar->m_dockBar == this)
         bar->m_dockBar = nullptr;
 }
 
 int CDockBar::CalcWidth() {
     int width = 0;
-    for (const Entry& entry : m_entries) {
-        if (entry.bar->IsVisible())
-            width = std::max(width, static_cast<int>(entry.bar->CalcFixedSize().cx));
+    for (CControlBar* bar : m_bars) {
+        if (bar->IsVisible())
+            width = std::max(width, static_cast<int>(bar->CalcFixedSize().cx));
     }
     return width;
 }
 
 void CDockBar::LayoutBars() {
-    int bottom = 0;
-    for (const Entry& entry : m_entries) {
-        if (!entry.bar->IsVisible())
+    // The shown bars stand one below the other from the top, with no gap: one that floats away or is hidden
+    // leaves no hole, and none can cover another.
+    int top = 0;
+    for (CControlBar* bar : m_bars) {
+        if (!bar->IsVisible())
             continue;
-        const SIZE size = entry.bar->CalcFixedSize();
-        const int top = std::max(entry.top, bottom);
-        SetWindowPos(entry.bar->m_hWnd, nullptr, 0, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-        bottom = top + size.cy;
+        const SIZE size = bar->CalcFixedSize();
+        SetWindowPos(bar->m_hWnd, nullptr, 0, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        top += size.cy;
     }
 }
 
@@ -155,20 +165,36 @@ bool CMiniDockFrameWnd::Create(CFrameWnd* frame, CControlBar* bar, POINT at) {
     GetWindowTextA(bar->m_hWnd, title, sizeof(title));
     const char* cls =
         RegisterClassOnce(kMiniFrameClass, CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
-    return CWnd::Create(WS_EX_TOOLWINDOW, cls, title, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, at.x, at.y,
-                        100, 100, frame->m_hWnd, nullptr);
+    return CWnd::Create(kMiniFrameExStyle, cls, title, kMiniFrameStyle, at.x, at.y, 100, 100, frame->m_hWnd, nullptr);
+}
+
+SIZE CMiniDockFrameWnd::WindowSizeFor(SIZE bar) {
+    RECT outer = {0, 0, bar.cx, bar.cy};
+    AdjustWindowRectEx(&outer, kMiniFrameStyle, FALSE, kMiniFrameExStyle);
+    return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
 void CMiniDockFrameWnd::FitBar() {
     if (!m_hWnd || !m_bar || !m_bar->m_hWnd)
         return;
     const SIZE size = m_bar->CalcFixedSize();
-    RECT outer = {0, 0, size.cx, size.cy};
-    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_EXSTYLE)));
-    SetWindowPos(m_hWnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const SIZE outer = WindowSizeFor(size);
+    SetWindowPos(m_hWnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(m_bar->m_hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool CMiniDockFrameWnd::DockAtCursor() {
+    POINT at = {};
+    GetCursorPos(&at);
+    const DWORD side = m_bar ? DockSideAt(m_frame, m_bar->m_dockSides, at) : 0;
+    if (!side)
+        return false;
+    RECT rect = {};
+    GetWindowRect(m_bar->m_hWnd, &rect);
+    OffsetRect(&rect, 0, at.y - rect.top);
+    // Docking destroys this window.
+    m_frame->DockControlBar(m_bar, side, &rect);
+    return true;
 }
 
 LRESULT CMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -183,20 +209,52 @@ LRESULT CMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
             return 0;
         }
         break;
-    case WM_EXITSIZEMOVE: {
-        // Moved with the cursor onto an edge of the frame: the bar docks there.
-        POINT at = {};
-        GetCursorPos(&at);
-        const DWORD side = m_bar ? DockSideAt(m_frame, m_bar->m_dockSides, at) : 0;
-        if (side) {
-            RECT rect = {};
-            GetWindowRect(m_bar->m_hWnd, &rect);
-            OffsetRect(&rect, 0, at.y - rect.top);
-            m_frame->DockControlBar(m_bar, side, &rect);
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTCAPTION && m_frame && m_bar) {
+            // The window follows the cursor itself: a window manager that took over the move would also take the
+            // second press of a double click, which docks the bar.
+            RECT window = {};
+            GetWindowRect(m_hWnd, &window);
+            m_pressAt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            m_grab = {m_pressAt.x - window.left, m_pressAt.y - window.top};
+            m_moving = true;
+            SetCapture(m_hWnd);
             return 0;
         }
         break;
-    }
+    case WM_MOUSEMOVE:
+        if (m_moving) {
+            POINT at = {};
+            GetCursorPos(&at);
+            SetWindowPos(m_hWnd, nullptr, at.x - m_grab.x, at.y - m_grab.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (m_moving) {
+            m_moving = false;
+            ReleaseCapture();
+            POINT at = {};
+            GetCursorPos(&at);
+            // A click that did not move is half of a double click, not a drop.
+            if (!DraggedFar(m_pressAt, at))
+                return 0;
+            if (DockAtCursor())
+                return 0;
+            SetWindowPos(m_hWnd, nullptr, at.x - m_grab.x, at.y - m_grab.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        break;
+    case WM_CAPTURECHANGED:
+        m_moving = false;
+        break;
+    case WM_EXITSIZEMOVE:
+        // Moved by the system (from the window menu) with the cursor onto an edge of the frame: the bar docks there.
+        if (DockAtCursor())
+            return 0;
+        break;
     case WM_NOTIFY:
     case WM_COMMAND:
         // What the bar does not handle goes to the frame, as from a docked bar.
@@ -400,11 +458,15 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTCAPTION && m_dockBar) {
-            // A double click floats the bar where it stands.
-            RECT window = {};
+            // A double click floats the bar at its height beside its column, over the frame's inside, where it
+            // covers none of the bars that move up into its place.
+            RECT window = {}, column = {};
             GetWindowRect(m_hWnd, &window);
+            GetWindowRect(m_dockBar->m_hWnd, &column);
+            const SIZE floating = CMiniDockFrameWnd::WindowSizeFor(CalcFixedSize());
+            const int x = m_dockBar->GetSide() == kBarAlignLeft ? column.right : column.left - floating.cx;
             if (m_dockFrame)
-                m_dockFrame->FloatControlBar(this, {window.left, window.top});
+                m_dockFrame->FloatControlBar(this, {x, window.top});
             return 0;
         }
         break;
@@ -424,9 +486,7 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             GetCursorPos(&at);
             if (message == WM_LBUTTONUP)
                 ReleaseCapture();
-            const int dx = at.x - m_dragStart.x, dy = at.y - m_dragStart.y;
-            if (message == WM_LBUTTONUP &&
-                (std::abs(dx) > GetSystemMetrics(SM_CXDRAG) || std::abs(dy) > GetSystemMetrics(SM_CYDRAG)))
+            if (message == WM_LBUTTONUP && DraggedFar(m_dragStart, at))
                 DropAt(at);
             return 0;
         }

@@ -45,31 +45,30 @@ public:
 class CDockBar : public CControlBar {
 public:
     bool Create(CFrameWnd* frame, DWORD side);
-    // Takes the bar at the wanted top (client coordinates); a negative top puts it below the others.
-    void Dock(CControlBar* bar, int top);
+    // Takes the bar in front of the first bar whose middle height stands at or below the wanted middle height
+    // (client coordinates); a negative one, or one below every bar, puts it last.
+    void Dock(CControlBar* bar, int middle);
     void Remove(CControlBar* bar);
     // Width of the widest visible bar; 0 when none is shown.
     int CalcWidth();
-    // Places the bars from the top: each at its wanted top, but below the one before it.
+    // Places the shown bars in their order one below the other from the top.
     void LayoutBars();
     DWORD GetSide() const { return m_side; }
 
 private:
-    struct Entry {
-        CControlBar* bar;
-        int top;
-    };
-    std::vector<Entry> m_entries;
+    std::vector<CControlBar*> m_bars; // from the top down
     DWORD m_side = kBarAlignRight;
 };
 
 // The small captioned window of a floating bar. Closing it hides the bar; a double click on its caption
-// docks the bar again.
+// docks the bar again, and so does dragging it by its caption onto a side of the frame.
 class CMiniDockFrameWnd : public CWnd {
 public:
     bool Create(CFrameWnd* frame, CControlBar* bar, POINT at);
     // Sizes the window around the bar.
     void FitBar();
+    // Size of the floating window around a bar of the given size.
+    static SIZE WindowSizeFor(SIZE bar);
     CControlBar* GetBar() const { return m_bar; }
     // Lets go of the bar before the window goes.
     void ReleaseBar() { m_bar = nullptr; }
@@ -79,8 +78,14 @@ protected:
     void PostNcDestroy() override;
 
 private:
+    // Docks the bar on the side of the frame whose edge the cursor is on; false (and nothing done) elsewhere.
+    bool DockAtCursor();
+
     CFrameWnd* m_frame = nullptr;
     CControlBar* m_bar = nullptr;
+    bool m_moving = false; // dragged by its caption
+    POINT m_pressAt = {};  // where the caption was pressed
+    POINT m_grab = {};     // that point from the window's top-left corner
 };
 
 class CToolBar : public CControlBar {

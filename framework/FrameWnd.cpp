@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 const char kFrameClass[] = "LumadrelFrame";
@@ -188,11 +190,11 @@ bool CFrameWnd::DockControlBar(CControlBar* bar, DWORD side, const RECT* screenR
     CDockBar* dock = GetDockBar(side);
     if (!bar || !bar->m_hWnd || !dock || !dock->m_hWnd || !(bar->m_dockSides & side))
         return false;
-    int top = -1;
+    int middle = -1;
     if (screenRect) {
-        POINT corner = {screenRect->left, screenRect->top};
-        ScreenToClient(dock->m_hWnd, &corner);
-        top = corner.y < 0 ? 0 : corner.y;
+        RECT wanted = *screenRect;
+        MapWindowPoints(nullptr, dock->m_hWnd, reinterpret_cast<POINT*>(&wanted), 2);
+        middle = std::max(0, static_cast<int>((wanted.top + wanted.bottom) / 2));
     }
     if (bar->m_dockBar && bar->m_dockBar != dock)
         bar->m_dockBar->Remove(bar);
@@ -201,7 +203,7 @@ bool CFrameWnd::DockControlBar(CControlBar* bar, DWORD side, const RECT* screenR
     bar->m_dockFrame = this;
     const bool shown = (GetWindowLongA(bar->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
     SetParent(bar->m_hWnd, dock->m_hWnd);
-    dock->Dock(bar, top);
+    dock->Dock(bar, middle);
     bar->m_lastDockSide = side;
     if (floating) {
         floating->ReleaseBar();

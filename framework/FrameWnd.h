@@ -38,7 +38,8 @@ public:
     // Makes dock bars along the left and right edges (the sides named by kBarAlignLeft / kBarAlignRight).
     bool EnableDocking(DWORD sides);
     // Docks a bar (out of its floating window or dock bar) on the left or right dock bar; with a screen
-    // rectangle, at its top, otherwise below the bars there. False without such a dock bar.
+    // rectangle, in front of the bars there whose middle is not above the rectangle's, otherwise below them all.
+    // False without such a dock bar.
     bool DockControlBar(CControlBar* bar, DWORD side, const RECT* screenRect = nullptr);
     // Puts a bar in a floating window whose top-left corner is the screen point.
     bool FloatControlBar(CControlBar* bar, POINT screen, DWORD align = kBarAlignRight);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,35 @@ class ToolBoxesTest : public MainFrameFixture {
         return rect;
     }
 };
+
+// The boxes docked on the right, from the top down, in the right dock bar's client coordinates.
+std::vector<RECT> DockedRects(CMainFrame& frame) {
+    std::vector<RECT> rects;
+    CDockBar* dock = frame.GetDockBar(kBarAlignRight);
+    for (CToolBoxBar* box : {&frame.GetDrawToolsBox(), &frame.GetColorBox()}) {
+        if (!dock || box->m_dockBar != dock || !box->IsVisible())
+            continue;
+        RECT rect = {};
+        GetWindowRect(box->m_hWnd, &rect);
+        MapWindowPoints(nullptr, dock->m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+        rects.push_back(rect);
+    }
+    std::sort(rects.begin(), rects.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+    return rects;
+}
+
+// The docked boxes stand one below the other from the top of their column: none covers another, and no gap
+// is left above or between them.
+std::string PackingFault(CMainFrame& frame) {
+    int bottom = 0;
+    std::string fault;
+    for (const RECT& rect : DockedRects(frame)) {
+        if (rect.top != bottom)
+            fault += "box at " + std::to_string(rect.top) + " where " + std::to_string(bottom) + " was expected; ";
+        bottom = rect.bottom;
+    }
+    return fault;
+}
 
 TEST_F(ToolBoxesTest, BoxesComeUpDockedRightWithTheirControlsAndCaptions) {
     CToolBoxBar& tools = m_frame->GetDrawToolsBox();
@@ -225,12 +255,105 @@ TEST_F(ToolBoxesTest, RedockedBoxesNeverCoverEachOther) {
         const RECT k = ScreenRect(colors.m_hWnd);
         RECT common = {};
         EXPECT_FALSE(IntersectRect(&common, &t, &k)) << t.top << "-" << t.bottom << " / " << k.top << "-" << k.bottom;
+        EXPECT_EQ("", PackingFault(*m_frame));
         // Each box shows its whole control.
         const RECT control = ScreenRect(m_frame->m_colorBoxWnd);
         EXPECT_LE(control.bottom, k.bottom);
         if (c.fromColorTop == INT_MIN) {
             EXPECT_LT(t.top, k.top);
         }
+    }
+}
+
+// The user's ways of floating Drawing Tools and docking it again: a double click on its gripper floats it, then
+// a double click on the floating window's caption, or a drag of that caption onto the frame's right edge at the
+// top of the column or far below the Color box. Every step, and the next start from the stored layout, shows the
+// docked boxes packed from the top of their column, in a main window as large as the screen or a small one.
+TEST_F(ToolBoxesTest, BoxesFloatedAndDockedAgainStandPackedInTheirColumn) {
+    enum Redock { kCaptionDoubleClick, kDragToTop, kDragFarBelow };
+    const struct {
+        const char* how;
+        Redock redock;
+        bool small;
+    } cases[] = {{"caption double click", kCaptionDoubleClick, false},
+                 {"drag to the top", kDragToTop, false},
+                 {"drag far below", kDragFarBelow, false},
+                 {"drag to the top, small window", kDragToTop, true}};
+    const auto sizeFrame = [this](bool small) {
+        RECT area = {};
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        if (small)
+            area = {area.left + 20, area.top + 20, area.left + 820, area.top + 480};
+        SetWindowPos(m_frame->m_hWnd, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+    };
+    const auto floatByGripper = [this](CToolBoxBar& box) {
+        const RECT docked = ScreenRect(box.m_hWnd);
+        SendMessageA(box.m_hWnd, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(docked.left + 20, docked.top + 2));
+        Pump();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ProductKeyGuard::Clean();
+        Restart();
+        sizeFrame(c.small);
+        CToolBoxBar* tools = &m_frame->GetDrawToolsBox();
+        CToolBoxBar* colors = &m_frame->GetColorBox();
+        ASSERT_EQ("", PackingFault(*m_frame)) << "at the first start";
+        ASSERT_LT(ScreenRect(tools->m_hWnd).top, ScreenRect(colors->m_hWnd).top);
+
+        // Floated, Drawing Tools leaves its place to Color and stands beside the column, over none of it.
+        floatByGripper(*tools);
+        ASSERT_TRUE(tools->IsFloating());
+        EXPECT_EQ("", PackingFault(*m_frame)) << "after floating";
+        RECT common = {};
+        const RECT floating = ScreenRect(tools->m_miniFrame->m_hWnd), column = ScreenRect(colors->m_hWnd);
+        EXPECT_FALSE(IntersectRect(&common, &floating, &column));
+
+        const HWND mini = tools->m_miniFrame->m_hWnd;
+        const POINT caption = {floating.left + 20, floating.top + GetSystemMetrics(SM_CYSMCAPTION) / 2};
+        SetCursorPos(caption.x, caption.y);
+        if (c.redock == kCaptionDoubleClick) {
+            // The first press and release of a double click neither moves nor docks the window.
+            SendMessageA(mini, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(caption.x, caption.y));
+            SendMessageA(mini, WM_LBUTTONUP, 0, 0);
+            ASSERT_TRUE(tools->IsFloating());
+            const RECT still = ScreenRect(mini);
+            EXPECT_TRUE(EqualRect(&floating, &still));
+            SendMessageA(mini, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(caption.x, caption.y));
+        } else {
+            RECT frame = {};
+            GetClientRect(m_frame->m_hWnd, &frame);
+            MapWindowPoints(m_frame->m_hWnd, nullptr, reinterpret_cast<POINT*>(&frame), 2);
+            const RECT dock = ScreenRect(colors->m_dockBar->m_hWnd);
+            const POINT to = {frame.right - 5,
+                              c.redock == kDragToTop ? dock.top : ScreenRect(colors->m_hWnd).bottom + 150};
+            SendMessageA(mini, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(caption.x, caption.y));
+            SetCursorPos(to.x, to.y);
+            SendMessageA(mini, WM_MOUSEMOVE, 0, 0);
+            SendMessageA(mini, WM_LBUTTONUP, 0, 0);
+        }
+        Pump();
+        ASSERT_TRUE(tools->IsDocked());
+        EXPECT_FALSE(IsWindow(mini));
+        EXPECT_EQ("", PackingFault(*m_frame)) << "docked again";
+        EXPECT_EQ(2u, DockedRects(*m_frame).size());
+        const bool toolsOnTop = ScreenRect(tools->m_hWnd).top < ScreenRect(colors->m_hWnd).top;
+        EXPECT_EQ(c.redock == kDragToTop, toolsOnTop);
+
+        // The next start comes back the same; the box on top floated then leaves no gap either.
+        Close();
+        Restart();
+        sizeFrame(c.small);
+        tools = &m_frame->GetDrawToolsBox();
+        colors = &m_frame->GetColorBox();
+        EXPECT_EQ("", PackingFault(*m_frame)) << "after a restart";
+        EXPECT_EQ(toolsOnTop, ScreenRect(tools->m_hWnd).top < ScreenRect(colors->m_hWnd).top);
+        CToolBoxBar* upper = toolsOnTop ? tools : colors;
+        floatByGripper(*upper);
+        ASSERT_TRUE(upper->IsFloating());
+        EXPECT_EQ("", PackingFault(*m_frame)) << "after floating the upper box after a restart";
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 using namespace capture_test;
 
@@ -372,18 +374,29 @@ TEST_F(CaptureTest, MagnifierAvoidsTheCursorAndKeepsItsCornerForTheNextCapture) 
     RECT first = {};
     RECT second = {};
     RECT third = {};
+    // The magnifier's place once it has left the corner it had, or after a while; a busy machine handles the
+    // mouse move late.
+    const auto placeAfterMove = [](HWND surface, int x, int y) {
+        RECT before = {};
+        GetWindowRect(Magnifier(surface), &before);
+        MoveTo(x, y);
+        RECT rect = before;
+        for (int i = 0; i < 30 && EqualRect(&rect, &before); ++i) {
+            Sleep(50);
+            GetWindowRect(Magnifier(surface), &rect);
+        }
+        return rect;
+    };
     RunInteractive([&] { return lib_->captureRegion(0); },
                    [&](HWND surface) {
-                       MoveTo(screen_.right - 5, screen_.bottom - 5); // into the bottom-right corner
-                       GetWindowRect(Magnifier(surface), &first);
+                       first = placeAfterMove(surface, screen_.right - 5, screen_.bottom - 5); // into the corner
                        Press(VK_ESCAPE);
                    });
     RunInteractive([&] { return lib_->captureRegion(0); },
                    [&](HWND surface) {
                        MoveTo(500, 300);
                        GetWindowRect(Magnifier(surface), &second);
-                       MoveTo(3, 3);
-                       GetWindowRect(Magnifier(surface), &third);
+                       third = placeAfterMove(surface, 3, 3);
                        Press(VK_ESCAPE);
                    });
     EXPECT_EQ(first.left, 0);
@@ -403,6 +416,29 @@ bool IsAbove(HWND upper, HWND lower) {
     return false;
 }
 
+// The windows of this thread in the order they came on screen: a shown window hears of it once it is.
+std::vector<HWND>& ShownWindows() {
+    static std::vector<HWND> shown;
+    return shown;
+}
+
+LRESULT CALLBACK RecordShownWindows(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == WM_WINDOWPOSCHANGED &&
+        (reinterpret_cast<const WINDOWPOS*>(sent->lParam)->flags & SWP_SHOWWINDOW))
+        ShownWindows().push_back(sent->hwnd);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Where in the order of shown windows the window first came on screen; -1 when it never did.
+int FirstShown(HWND window) {
+    const std::vector<HWND>& shown = ShownWindows();
+    const auto at = std::find(shown.begin(), shown.end(), window);
+    return at == shown.end() ? -1 : static_cast<int>(at - shown.begin());
+}
+
+// The magnifier is above the surface in the window order and at its own centre, and it comes on screen only
+// after the surface: a window manager keeps an owned window above its owner only when the owner was shown first.
 TEST_F(CaptureTest, MagnifierStaysAboveTheCaptureSurface) {
     struct Case {
         const char* mode;
@@ -413,8 +449,12 @@ TEST_F(CaptureTest, MagnifierStaysAboveTheCaptureSurface) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         bool above = false, visible = false;
-        HWND atCentre = nullptr, magnifier = nullptr;
+        HWND atCentre = nullptr, magnifier = nullptr, surfaceSeen = nullptr;
+        ShownWindows().clear();
+        const HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, RecordShownWindows, nullptr, GetCurrentThreadId());
+        ASSERT_NE(hook, nullptr);
         RunInteractive(c.start, [&](HWND surface) {
+            surfaceSeen = surface;
             for (POINT p : {POINT{500, 300}, POINT{40, 40}}) {
                 MoveTo(p.x, p.y);
                 magnifier = Magnifier(surface);
@@ -428,10 +468,13 @@ TEST_F(CaptureTest, MagnifierStaysAboveTheCaptureSurface) {
             }
             Press(VK_ESCAPE);
         });
+        UnhookWindowsHookEx(hook);
         ASSERT_NE(magnifier, nullptr);
         EXPECT_TRUE(visible);
         EXPECT_TRUE(above);
         EXPECT_EQ(atCentre, magnifier);
+        EXPECT_GE(FirstShown(surfaceSeen), 0);
+        EXPECT_GT(FirstShown(magnifier), FirstShown(surfaceSeen));
     }
 }
 
