@@ -47,7 +47,9 @@ std::string CTipOfDayDlg::DefaultTipsPath() { return CEditorApp::GetModuleFolder
 CTipOfDayDlg::CTipOfDayDlg(HWND parent, const std::string& tipsPath)
     : CDialog(IDD_TIP_OF_DAY, parent), m_showAtStartup(ProfileInt("StartUp", 0) == 0 ? TRUE : FALSE) {
     long offset = static_cast<long>(ProfileInt("FilePos", 0));
-    m_file = fopen(tipsPath.c_str(), "r");
+    // Binary, so the stored position is a true byte offset whatever the line ends: in text mode the runtime's
+    // ftell counts a bare line feed as two bytes, and the next showing would start in the middle of a tip.
+    m_file = fopen(tipsPath.c_str(), "rb");
     if (!m_file) {
         m_tipText = "Tips file does not exist in the prescribed directory.";
         return;
@@ -103,6 +105,9 @@ void CTipOfDayDlg::ReadNextTip() {
         }
         if (!IsSkippedLine(line[0])) {
             m_tipText = line;
+            const size_t length = m_tipText.size();
+            if (length >= 2 && m_tipText.compare(length - 2, 2, "\r\n") == 0)
+                m_tipText.erase(length - 2, 1);
             return;
         }
     }

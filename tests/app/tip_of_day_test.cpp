@@ -74,6 +74,19 @@ TEST_F(TipOfDayTest, TipsFollowOneAnotherSkipLinesAndWrapAround) {
     EXPECT_EQ("second tip\n", next.m_tipText);
 }
 
+// A file written on Linux ends its lines with a line feed alone; the next showing still starts at a tip.
+TEST_F(TipOfDayTest, LineFeedEndsKeepTheNextShowingAtTheStartOfATip) {
+    WriteTips("first tip\nsecond tip\nthird tip\n");
+    { CTipOfDayDlg tip(nullptr, m_path); }
+    EXPECT_EQ(10u, Stored("FilePos"));
+    {
+        CTipOfDayDlg next(nullptr, m_path);
+        EXPECT_EQ("second tip\n", next.m_tipText);
+    }
+    CTipOfDayDlg third(nullptr, m_path);
+    EXPECT_EQ("third tip\n", third.m_tipText);
+}
+
 TEST_F(TipOfDayTest, AnEditedFileOrAnOffsetBeyondItsEndStartsAtTheFirstTip) {
     WriteTips(kTwoTips);
     { CTipOfDayDlg first(nullptr, m_path); }
