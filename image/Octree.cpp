@@ -3,6 +3,7 @@
 #include "image/RasterEngine.h"
 
 #include <climits>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -57,6 +58,7 @@ COctreeQuantizer::COctreeQuantizer(int maxColors, int colorBits)
             spread |= ((v >> bit) & 1u) << (3 * bit);
         m_spread[v] = spread;
     }
+    std::memset(m_jump, 0, sizeof m_jump);
 }
 
 COctreeQuantizer::~COctreeQuantizer() = default; // the chunks hold every node
@@ -121,11 +123,22 @@ void COctreeQuantizer::AddColor(unsigned red, unsigned green, unsigned blue, uns
 }
 
 COctreeQuantizer::Node* COctreeQuantizer::FindLeaf(uint32_t interleaved, int* depth) {
+    Jump& jump = m_jump[interleaved >> (3 * (8 - kJumpLevels))];
+    int level = 0;
     Node** slot = &m_root;
-    for (int level = 0;; ++level) {
+    Node* start = jump.node;
+    if (start) {
+        level = jump.level;
+        slot = &start;
+    }
+    for (;; ++level) {
         if (!*slot)
             *slot = NewNode(level);
         Node* node = *slot;
+        if (level == kJumpLevels || (node->isLeaf && level < kJumpLevels)) {
+            jump.node = node;
+            jump.level = level;
+        }
         if (node->isLeaf) {
             *depth = level;
             return node;
@@ -163,6 +176,8 @@ bool COctreeQuantizer::ReduceOnce() {
     node->isLeaf = true;
     m_leafCount = m_leafCount + 1 - folded;
     m_lastLeaf = nullptr;
+    if (level < kJumpLevels)
+        std::memset(m_jump, 0, sizeof m_jump); // the folded children may be jumped to
     return true;
 }
 

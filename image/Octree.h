@@ -72,5 +72,14 @@ private:
     // A byte's bits three apart: bit i at bit 3i. Red's shifted by 2 or green's by 1 with blue's give a
     // colour's child indexes from the root down, three bits a level, the root's highest.
     uint32_t m_spread[256];
+    // For each colour's child indexes of the first kJumpLevels levels: the node at that level, or the
+    // leaf above it, with its level; empty until a lookup passes there. Only a reduction removes nodes,
+    // those below the folded one, so folding above that level empties it.
+    static const int kJumpLevels = 3;
+    struct Jump {
+        Node* node;
+        int level;
+    };
+    Jump m_jump[1 << (3 * kJumpLevels)];
     unsigned m_lastRed = 0, m_lastGreen = 0, m_lastBlue = 0;
 };

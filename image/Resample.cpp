@@ -112,25 +112,25 @@ void BuildTaps(int src, int dst, int mode, AxisTaps* taps) {
     }
 }
 
-// Two values n / d rounded half up and limited to 0..255: 0 when n <= 0, 255 when n >= 255 d (d > 0).
-// Within that range the quotient is truncated and then corrected by the remainder; the result is exact
-// while n and d are integers below 2^53. The quotient is estimated with the reciprocal of d: it is off by
-// at most one, and only next to a whole number, where the correction takes it back to the same result.
-// Branch-free, as the rounding goes either way at random.
+// Two values n / d rounded half up, as 32-bit lanes that the caller limits to 0..255 by saturation: at
+// most 0 when n <= 0 and at least 255 when n >= 255 d (d > 0). The quotient is truncated and then
+// corrected by the remainder; the result is exact while n and d are integers below 2^53. The quotient is
+// estimated with the reciprocal of d: it is off by at most one, and only next to a whole number, where
+// the correction takes it back to the same result. That correction is rare, so it is a branch; the
+// rounding goes either way at random, so it is not.
 inline __m128i RoundedQuotients(__m128d n, __m128d d, __m128d reciprocal) {
     const __m128d one = _mm_set1_pd(1.0);
     __m128d q = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(n, reciprocal)));
     __m128d r = _mm_sub_pd(n, _mm_mul_pd(q, d));
-    const __m128d below = _mm_cmplt_pd(r, _mm_setzero_pd());
-    q = _mm_sub_pd(q, _mm_and_pd(below, one));
-    r = _mm_add_pd(r, _mm_and_pd(below, d));
-    const __m128d above = _mm_cmpge_pd(r, d);
-    q = _mm_add_pd(q, _mm_and_pd(above, one));
-    r = _mm_sub_pd(r, _mm_and_pd(above, d));
+    __m128d below = _mm_cmplt_pd(r, _mm_setzero_pd());
+    if (_mm_movemask_pd(_mm_or_pd(below, _mm_cmpge_pd(r, d)))) {
+        q = _mm_sub_pd(q, _mm_and_pd(below, one));
+        r = _mm_add_pd(r, _mm_and_pd(below, d));
+        const __m128d above = _mm_cmpge_pd(r, d);
+        q = _mm_add_pd(q, _mm_and_pd(above, one));
+        r = _mm_sub_pd(r, _mm_and_pd(above, d));
+    }
     q = _mm_add_pd(q, _mm_and_pd(_mm_cmpge_pd(_mm_add_pd(r, r), d), one));
-    q = _mm_and_pd(q, _mm_cmpgt_pd(n, _mm_setzero_pd()));
-    const __m128d full = _mm_cmpge_pd(n, _mm_mul_pd(_mm_set1_pd(255.0), d));
-    q = _mm_or_pd(_mm_andnot_pd(full, q), _mm_and_pd(full, _mm_set1_pd(255.0)));
     return _mm_cvttpd_epi32(q);
 }
 
@@ -190,7 +190,6 @@ public:
         m_window.resize(static_cast<size_t>(m_windowRows) * dstValues);
         m_windowRow.assign(static_cast<size_t>(m_windowRows), -1);
         m_windowUse.assign(static_cast<size_t>(m_windowRows), 0);
-        m_sum.resize(dstValues);
         m_rowPointers.resize(static_cast<size_t>(m_rows.count));
 
         const double norm = m_columns.norm * m_rows.norm;
@@ -200,32 +199,33 @@ public:
             const double* weight = &m_rows.weight[static_cast<size_t>(k) * count];
             for (int t = 0; t < count; ++t)
                 m_rowPointers[t] = HorizontalRow(index[t], k + 1);
+            BYTE* out = m_dst + static_cast<size_t>(k) * dstValues;
             switch (count) {
             case 1:
-                SumRows<1>(weight, dstValues);
+                SumRows<1>(weight, out, norm);
                 break;
             case 2:
-                SumRows<2>(weight, dstValues);
+                SumRows<2>(weight, out, norm);
                 break;
             case 3:
-                SumRows<3>(weight, dstValues);
+                SumRows<3>(weight, out, norm);
                 break;
             case 4:
-                SumRows<4>(weight, dstValues);
+                SumRows<4>(weight, out, norm);
                 break;
             default:
-                SumRows<0>(weight, dstValues);
+                SumRows<0>(weight, out, norm);
                 break;
             }
-            WriteRow(m_dst + static_cast<size_t>(k) * m_dstWidth * kChannels, norm);
         }
     }
 
 private:
-    // Sums of the window rows of one destination row: they start at 0 and take the rows in tap order, two
-    // values to a register. Count is the tap count when known at compile time, else 0.
+    // Destination row `out` from the window rows: per pixel the sums start at 0 and take the rows in tap
+    // order, two values to a register, and go straight to WritePixel. Count is the tap count when known at
+    // compile time, else 0.
     template <int Count>
-    void SumRows(const double* weight, size_t values) {
+    void SumRows(const double* weight, BYTE* out, double norm) {
         const int count = Count ? Count : m_rows.count;
         __m128d w[Count ? Count : 1];
         const double* row[Count ? Count : 1];
@@ -233,16 +233,17 @@ private:
             w[t] = _mm_set1_pd(weight[t]);
             row[t] = m_rowPointers[t];
         }
-        double* sum = m_sum.data();
-        for (size_t v = 0; v < values; v += 2) {
-            __m128d acc = _mm_setzero_pd();
+        const double perNorm = 1.0 / norm;
+        const size_t values = static_cast<size_t>(m_dstWidth) * kChannels;
+        for (size_t v = 0; v < values; v += kChannels, out += kChannels) {
+            __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
             for (int t = 0; t < count; ++t) {
-                if (Count)
-                    acc = _mm_add_pd(acc, _mm_mul_pd(w[t], _mm_loadu_pd(row[t] + v)));
-                else
-                    acc = _mm_add_pd(acc, _mm_mul_pd(_mm_set1_pd(weight[t]), _mm_loadu_pd(m_rowPointers[t] + v)));
+                const __m128d wt = Count ? w[t] : _mm_set1_pd(weight[t]);
+                const double* in = (Count ? row[t] : m_rowPointers[t]) + v;
+                lo = _mm_add_pd(lo, _mm_mul_pd(wt, _mm_loadu_pd(in)));
+                hi = _mm_add_pd(hi, _mm_mul_pd(wt, _mm_loadu_pd(in + 2)));
             }
-            _mm_storeu_pd(sum + v, acc);
+            WritePixel(lo, hi, out, norm, perNorm);
         }
     }
 
@@ -277,27 +278,22 @@ private:
         return out;
     }
 
-    // Colour = sum(w c a) / sum(w a) and alpha = sum(w a) / norm, each rounded half up; a pixel whose
-    // alpha is 0.001 or less becomes 0.
-    void WriteRow(BYTE* out, double norm) {
-        const double* v = m_sum.data();
-        const double perNorm = 1.0 / norm;
-        for (int i = 0; i < m_dstWidth; ++i, v += kChannels, out += kChannels) {
-            const double a = v[kAlpha];
-            if (a * 1000 <= norm) {
-                std::memset(out, 0, kChannels);
-                continue;
-            }
-            // Blue and green over alpha, red over alpha and alpha over the norm.
-            const double perAlpha = 1.0 / a;
-            const __m128i bg = RoundedQuotients(_mm_loadu_pd(v), _mm_set1_pd(a), _mm_set1_pd(perAlpha));
-            const __m128i ra =
-                RoundedQuotients(_mm_loadu_pd(v + 2), _mm_set_pd(norm, a), _mm_set_pd(perNorm, perAlpha));
-            const __m128i bgra = _mm_unpacklo_epi64(bg, ra); // four 32-bit lanes, each 0..255
-            const __m128i words = _mm_packs_epi32(bgra, bgra);
-            const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-            std::memcpy(out, &bytes, kChannels);
+    // Colour = sum(w c a) / sum(w a) and alpha = sum(w a) / norm, each rounded half up, from the sums
+    // blue, green and red, alpha; a pixel whose alpha is 0.001 or less becomes 0.
+    static void WritePixel(__m128d bg, __m128d ra, BYTE* out, double norm, double perNorm) {
+        const double a = _mm_cvtsd_f64(_mm_unpackhi_pd(ra, ra));
+        if (a * 1000 <= norm) {
+            std::memset(out, 0, kChannels);
+            return;
         }
+        // Blue and green over alpha, red over alpha and alpha over the norm.
+        const double perAlpha = 1.0 / a;
+        const __m128i bgq = RoundedQuotients(bg, _mm_set1_pd(a), _mm_set1_pd(perAlpha));
+        const __m128i raq = RoundedQuotients(ra, _mm_set_pd(norm, a), _mm_set_pd(perNorm, perAlpha));
+        const __m128i bgra = _mm_unpacklo_epi64(bgq, raq);
+        const __m128i words = _mm_packs_epi32(bgra, bgra); // saturating: then 0..255 below
+        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(out, &bytes, kChannels);
     }
 
     BYTE* m_dst;
@@ -314,7 +310,6 @@ private:
     std::vector<double> m_window;
     std::vector<int> m_windowRow;
     std::vector<int> m_windowUse;
-    std::vector<double> m_sum;
     std::vector<const double*> m_rowPointers;
 };
 

@@ -154,11 +154,13 @@ TEST(OctreeQuantizer, SeededBlackAndWhiteTakePartInLaterReductions) {
 
 TEST(OctreeQuantizer, AWholeImageFilesAsItsPixelsOneAtATime) {
     // Runs of nearby colours, jumps and enough colours to reduce all the time: an image filed at once
-    // gives the tree that filing its pixels one by one, in memory order, gives.
+    // gives the tree that filing its pixels one by one, in memory order, gives, whether as one-pixel
+    // images of the same depth or as 8-bit pixels of a one-colour table (filed from the root each time).
     const struct {
         int maxColors, colorBits, bitCount;
         bool seed;
-    } cases[] = {{256, 7, 32, false}, {16, 7, 24, true}, {40, 8, 32, false}, {5, 3, 24, false}, {1, 0, 32, true}};
+    } cases[] = {{256, 7, 32, false}, {16, 7, 24, true}, {40, 8, 32, false}, {5, 3, 24, false}, {1, 0, 32, true},
+                   {3, 7, 24, false}, {9, 8, 32, true}};
     const int width = 37, height = 23;
     for (const auto& c : cases) {
         PackedDib image(width, height, c.bitCount, 0);
@@ -173,10 +175,12 @@ TEST(OctreeQuantizer, AWholeImageFilesAsItsPixelsOneAtATime) {
                 p[1] = static_cast<BYTE>(jump ? seed >> 16 : y * 11);
                 p[2] = static_cast<BYTE>(jump ? seed >> 20 : x * 3 + y + (seed >> 30));
             }
-        COctreeQuantizer whole(c.maxColors, c.colorBits), single(c.maxColors, c.colorBits);
+        COctreeQuantizer whole(c.maxColors, c.colorBits), single(c.maxColors, c.colorBits),
+            indexed(c.maxColors, c.colorBits);
         if (c.seed) {
             whole.AddBlackAndWhite();
             single.AddBlackAndWhite();
+            indexed.AddBlackAndWhite();
         }
         ASSERT_TRUE(whole.ProcessDib(image.Header()));
         for (int y = 0; y < height; ++y)
@@ -184,9 +188,14 @@ TEST(OctreeQuantizer, AWholeImageFilesAsItsPixelsOneAtATime) {
                 PackedDib one(1, 1, c.bitCount, 0);
                 std::memcpy(one.Row(0), image.Row(y) + step * x, step);
                 ASSERT_TRUE(single.ProcessDib(one.Header()));
+                PackedDib entry(1, 1, 8, 1, 1);
+                const BYTE* p = image.Row(y) + step * x;
+                entry.SetColor(0, p[2], p[1], p[0]);
+                ASSERT_TRUE(indexed.ProcessDib(entry.Header()));
             }
         EXPECT_EQ(single.GetColorCount(), whole.GetColorCount()) << c.maxColors << " colours, " << c.colorBits << " bits";
         EXPECT_EQ(Palette(single), Palette(whole)) << c.maxColors << " colours, " << c.colorBits << " bits";
+        EXPECT_EQ(Palette(indexed), Palette(whole)) << c.maxColors << " colours, " << c.colorBits << " bits";
     }
 }
 

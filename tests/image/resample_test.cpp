@@ -70,6 +70,13 @@ TEST(Resample, GrowingSamplesAtIndexTimesScaleLessHalf) {
     EXPECT_EQ(Grid(want, 1), Grid(Resample(src, 1, 2, 1, 4, kResampleBicubic), 1));
     EXPECT_EQ(Grid(want, 4), Grid(Resample(src, 2, 1, 4, 1, kResampleBilinear), 4));
     EXPECT_EQ(Grid(want, 4), Grid(Resample(src, 2, 1, 4, 1, kResampleBicubic), 4));
+    // A step 0, 0, 255, 255 to 8: Catmull-Rom undershoots 0 before it (-16 at y = 0.5) and overshoots
+    // 255 after it (271 at y = 2.5); both are held at the limit, not wrapped.
+    const Pixels step = {0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF};
+    const Pixels stepWant = {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,
+                             0xFF808080, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    EXPECT_EQ(Grid(stepWant, 1), Grid(Resample(step, 1, 4, 1, 8, kResampleBicubic), 1));
+    EXPECT_EQ(Grid(stepWant, 8), Grid(Resample(step, 4, 1, 8, 1, kResampleBicubic), 8));
 }
 
 TEST(Resample, CheckerboardStaysBlockyOnlyWithoutInterpolation) {
