@@ -114,10 +114,12 @@ TEST_F(ShellFramesTest, CloseAllKeepsOnlyTheImageNotGivenUpAndGoesLastFirst) {
     m_app->NewImage(2, true);
     CChildFrame* asked = NewModifiedIcon();
     ASSERT_EQ(4u, Frames().size());
+    // Taken now: the frame given up is gone after the close.
+    const std::string askedTitle = asked->GetFrameTitle();
     // The last frame asks first: No gives it up; the earlier one's Cancel keeps it.
     const std::vector<std::string> texts = AnswerMessageBoxes({IDNO, IDCANCEL}, [&] { m_frame->ExecuteCommand(ID_CLOSE_ALL); });
     ASSERT_EQ(2u, texts.size());
-    EXPECT_EQ("Save changes to " + asked->GetFrameTitle() + "?", texts[0]);
+    EXPECT_EQ("Save changes to " + askedTitle + "?", texts[0]);
     ASSERT_EQ(1u, Frames().size());
     EXPECT_EQ(kept, Frames().front());
     EXPECT_TRUE(m_frame->QueryCommand(ID_CLOSE_ALL));
