@@ -1,6 +1,7 @@
 #include "app/MenuBarLogo.h"
 
 #include "app/EditorApp.h"
+#include "image/GdiHolders.h"
 
 #include <commctrl.h>
 
@@ -91,11 +92,11 @@ void CMenuBarLogo::Paint() {
     const HDC dc = GetWindowDC(m_frame);
     if (!dc)
         return;
-    if (const HDC source = CreateCompatibleDC(dc)) {
-        const HGDIOBJ old = SelectObject(source, m_bitmap);
-        BitBlt(dc, logo.left, logo.top, m_width, m_height, source, 0, 0, SRCCOPY);
-        SelectObject(source, old);
-        DeleteDC(source);
+    {
+        MemoryDc source(dc);
+        SelectGuard picture(source.get(), m_bitmap);
+        if (picture.ok())
+            BitBlt(dc, logo.left, logo.top, m_width, m_height, source.get(), 0, 0, SRCCOPY);
     }
     if (m_separator) {
         RECT line = {logo.left - kSeparatorGap - 2, logo.top - 1, logo.left - kSeparatorGap, logo.bottom + 1};
@@ -104,23 +105,16 @@ void CMenuBarLogo::Paint() {
     if (m_hoverFrame) {
         // Off the picture the frame is drawn in the menu colour, which takes the last one away.
         const RECT edge = {logo.left - 1, logo.top - 1, logo.right, logo.bottom};
-        const COLORREF light = GetSysColor(m_hover ? COLOR_BTNHIGHLIGHT : COLOR_MENU);
-        const COLORREF dark = GetSysColor(m_hover ? COLOR_BTNSHADOW : COLOR_MENU);
-        const HPEN lightPen = CreatePen(PS_SOLID, 1, light);
-        const HPEN darkPen = CreatePen(PS_SOLID, 1, dark);
+        const GdiObject<HPEN> lightPen(CreatePen(PS_SOLID, 1, GetSysColor(m_hover ? COLOR_BTNHIGHLIGHT : COLOR_MENU)));
+        const GdiObject<HPEN> darkPen(CreatePen(PS_SOLID, 1, GetSysColor(m_hover ? COLOR_BTNSHADOW : COLOR_MENU)));
         if (lightPen && darkPen) {
-            const HGDIOBJ old = SelectObject(dc, lightPen);
+            SelectGuard pen(dc, lightPen.get());
             MoveToEx(dc, edge.left, edge.bottom, nullptr);
             LineTo(dc, edge.left, edge.top);
             LineTo(dc, edge.right, edge.top);
-            SelectObject(dc, darkPen);
+            SelectObject(dc, darkPen.get());
             LineTo(dc, edge.right, edge.bottom);
             LineTo(dc, edge.left - 1, edge.bottom);
-            SelectObject(dc, old);
-        }
-        for (HPEN pen : {lightPen, darkPen}) {
-            if (pen)
-                DeleteObject(pen);
         }
     }
     ReleaseDC(m_frame, dc);

@@ -6,6 +6,7 @@
 
 #include <winspool.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,15 +49,11 @@ const char kNoPrinterMessage[] = "No printer is installed. Add a printer to prin
 bool IsPrinterInstalled() { return (g_printerQuery ? g_printerQuery : AnyPrinterInstalled)(); }
 
 PageSetupDialogFn SetPageSetupDialogFunction(PageSetupDialogFn function) {
-    const PageSetupDialogFn previous = g_pageSetup;
-    g_pageSetup = function;
-    return previous;
+    return std::exchange(g_pageSetup, function);
 }
 
 PrintDialogFn SetPrintDialogFunction(PrintDialogFn function) {
-    const PrintDialogFn previous = g_print;
-    g_print = function;
-    return previous;
+    return std::exchange(g_print, function);
 }
 
 BOOL RunPrintDialog(LPPRINTDLGA record) {
@@ -64,15 +61,11 @@ BOOL RunPrintDialog(LPPRINTDLGA record) {
 }
 
 DialogErrorFn SetDialogErrorFunction(DialogErrorFn function) {
-    const DialogErrorFn previous = g_error;
-    g_error = function;
-    return previous;
+    return std::exchange(g_error, function);
 }
 
 PrinterQueryFn SetPrinterQueryFunction(PrinterQueryFn function) {
-    const PrinterQueryFn previous = g_printerQuery;
-    g_printerQuery = function;
-    return previous;
+    return std::exchange(g_printerQuery, function);
 }
 
 CCvPageSetupDlg::CCvPageSetupDlg(DWORD flags, HWND parent) : m_psd() {
