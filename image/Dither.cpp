@@ -15,6 +15,21 @@ inline int Red(uint32_t p) { return (p >> 16) & 0xFF; }
 inline int Green(uint32_t p) { return (p >> 8) & 0xFF; }
 inline int Blue(uint32_t p) { return p & 0xFF; }
 
+// Four candidates as the distance search reads them, each colour component times 16 so that the squared
+// distance comes out times 256: red and green of each in pairs, then blue with the index, then blue with 1.
+// Pairs multiplied and added give (16 dr)^2 + (16 dg)^2 and (16 db)^2 + index, 256 x distance + index.
+void WriteGroup(int16_t* out, const RGBQUAD* table, const int index[4]) {
+    for (int k = 0; k < 4; ++k) {
+        const RGBQUAD& e = table[index[k]];
+        out[2 * k] = static_cast<int16_t>(e.rgbRed << 4);
+        out[2 * k + 1] = static_cast<int16_t>(e.rgbGreen << 4);
+        out[8 + 2 * k] = static_cast<int16_t>(e.rgbBlue << 4);
+        out[8 + 2 * k + 1] = static_cast<int16_t>(index[k]);
+        out[16 + 2 * k] = static_cast<int16_t>(e.rgbBlue << 4);
+        out[16 + 2 * k + 1] = 1;
+    }
+}
+
 } // namespace
 
 namespace {
@@ -60,7 +75,7 @@ bool CPaletteDitherer::Setup(BITMAPINFOHEADER* header, uint32_t* pixels) {
 
     const int colorCount = static_cast<int>(header->biClrUsed ? header->biClrUsed : depthColors);
     try {
-        m_t.candidates.clear();
+        m_t.candidates.resize(kGroupLanes * static_cast<size_t>(colorCount));
         m_t.cellStart.assign(kCells, -1);
         m_t.cellCount.assign(kCells, 0);
         m_t.coarseEntries.clear();
@@ -80,7 +95,10 @@ bool CPaletteDitherer::Setup(BITMAPINFOHEADER* header, uint32_t* pixels) {
     m_rowBytes = static_cast<int>(rowBytes);
     m_colorTable = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<BYTE*>(header) + header->biSize);
     m_bits = reinterpret_cast<BYTE*>(header) + header->biSize + 4 * colorCount;
-    m_cacheValid = false;
+    for (int i = 0; i < colorCount; ++i) {
+        const int solo[4] = {i, i, i, i};
+        WriteGroup(&m_t.candidates[kGroupLanes * static_cast<size_t>(i)], m_colorTable, solo);
+    }
     try {
         BuildAxisTables();
     } catch (const std::exception&) {
@@ -185,89 +203,100 @@ bool CPaletteDitherer::BuildCell(int cell) {
             only = entries[k];
         }
     if (kept == 1) {
-        m_t.cellStart[cell] = -2 - only;
+        m_t.cellStart[cell] = only;
+        m_t.cellCount[cell] = 1;
         return true;
     }
     const size_t start = m_t.candidates.size();
     try {
+        // Whole groups of four: the last candidate repeats, which changes no minimum.
+        m_t.candidates.resize(start + kGroupLanes * static_cast<size_t>((kept + 3) / 4));
+        int group[4] = {}, filled = 0;
+        int16_t* out = &m_t.candidates[start];
         for (int k = 0; k < entryCount; ++k) {
-            const int i = entries[k];
-            if (rows.Nearest(i) <= bound) {
-                const RGBQUAD& e = m_colorTable[i];
-                m_t.candidates.push_back(static_cast<uint32_t>(i) << 24 | static_cast<uint32_t>(e.rgbRed) << 16 |
-                                       static_cast<uint32_t>(e.rgbGreen) << 8 | e.rgbBlue);
+            if (rows.Nearest(entries[k]) > bound)
+                continue;
+            group[filled++] = entries[k];
+            if (filled == 4) {
+                WriteGroup(out, m_colorTable, group);
+                out += kGroupLanes;
+                filled = 0;
             }
         }
-        // Whole groups of four: the last candidate repeats, which changes no minimum.
-        while ((m_t.candidates.size() - start) % 4 != 0)
-            m_t.candidates.push_back(m_t.candidates.back());
+        if (filled) {
+            for (int k = filled; k < 4; ++k)
+                group[k] = group[filled - 1];
+            WriteGroup(out, m_colorTable, group);
+        }
     } catch (const std::exception&) {
         m_t.candidates.resize(start);
         return false;
     }
-    m_t.cellStart[cell] = static_cast<int32_t>(start);
-    m_t.cellCount[cell] = static_cast<int16_t>(m_t.candidates.size() - start);
+    m_t.cellStart[cell] = static_cast<int32_t>(start / kGroupLanes);
+    m_t.cellCount[cell] = static_cast<int16_t>((kept + 3) / 4);
     return true;
 }
 
-BYTE CPaletteDitherer::FindNearestColor(uint32_t pixel) {
-    if (m_cacheValid && pixel == m_cacheColor)
-        return m_cacheIndex;
-    if (m_colorCount == 0)
-        return 0; // not set up
+BYTE CPaletteDitherer::NearestOfWholeTable(uint32_t pixel) const {
+    // Every entry in index order: the first smallest distance wins, and a distance of 0 ends the search.
     const int red = Red(pixel), green = Green(pixel), blue = Blue(pixel);
-    const int cell = (red >> kCellShift) << (2 * kCellBits) | (green >> kCellShift) << kCellBits | (blue >> kCellShift);
+    int bestDistance = 200000; // above any distance
     int bestIndex = 0;
-    if (m_t.cellStart[cell] == -1)
-        BuildCell(cell);
-    if (m_t.cellStart[cell] < -1) {
-        bestIndex = -2 - m_t.cellStart[cell];
-    } else if (m_t.cellStart[cell] >= 0) {
-        // The smallest of distance x 256 + index over the cell's candidates, four at a time: the smallest
-        // distance, and the lowest index among equal ones, as a search of the whole table in index order
-        // finds it (one that stops at a distance of 0 included).
-        const uint32_t* list = &m_t.candidates[static_cast<size_t>(m_t.cellStart[cell])];
-        const int count = m_t.cellCount[cell];
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i colour = _mm_set_epi16(0, static_cast<short>(red), static_cast<short>(green),
-                                             static_cast<short>(blue), 0, static_cast<short>(red),
-                                             static_cast<short>(green), static_cast<short>(blue));
-        const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-        __m128i best = _mm_set1_epi32(INT_MAX);
-        for (int k = 0; k < count; k += 4) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + k));
-            const __m128i lo = _mm_and_si128(_mm_sub_epi16(_mm_unpacklo_epi8(c, zero), colour), colourLanes);
-            const __m128i hi = _mm_and_si128(_mm_sub_epi16(_mm_unpackhi_epi8(c, zero), colour), colourLanes);
-            // Per candidate: blue^2 + green^2 and red^2, then their sum.
-            const __m128 a = _mm_castsi128_ps(_mm_madd_epi16(lo, lo)), b = _mm_castsi128_ps(_mm_madd_epi16(hi, hi));
-            const __m128i d = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
-                                            _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
-            const __m128i keyed = _mm_or_si128(_mm_slli_epi32(d, 8), _mm_srli_epi32(c, 24));
-            const __m128i smaller = _mm_cmplt_epi32(keyed, best);
-            best = _mm_or_si128(_mm_and_si128(smaller, keyed), _mm_andnot_si128(smaller, best));
-        }
-        int32_t keys[4];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys), best);
-        bestIndex = std::min(std::min(keys[0], keys[1]), std::min(keys[2], keys[3])) & 0xFF;
-    } else {
-        // Every entry in index order: the first smallest distance wins, and a distance of 0 ends the search.
-        int bestDistance = 200000; // above any distance
-        for (int index = 0; index < m_colorCount; ++index) {
-            const RGBQUAD& e = m_colorTable[index];
-            const int dr = e.rgbRed - red, dg = e.rgbGreen - green, db = e.rgbBlue - blue;
-            const int d = dr * dr + dg * dg + db * db;
-            if (d < bestDistance) {
-                bestDistance = d;
-                bestIndex = index;
-                if (d == 0)
-                    break;
-            }
+    for (int index = 0; index < m_colorCount; ++index) {
+        const RGBQUAD& e = m_colorTable[index];
+        const int dr = e.rgbRed - red, dg = e.rgbGreen - green, db = e.rgbBlue - blue;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            bestIndex = index;
+            if (d == 0)
+                break;
         }
     }
-    m_cacheColor = pixel;
-    m_cacheIndex = static_cast<BYTE>(bestIndex);
-    m_cacheValid = true;
-    return m_cacheIndex;
+    return static_cast<BYTE>(bestIndex);
+}
+
+BYTE CPaletteDitherer::NearestInNewCell(uint32_t pixel, int cell) {
+    return BuildCell(cell) ? NearestInCell(pixel, cell) : NearestOfWholeTable(pixel);
+}
+
+inline BYTE CPaletteDitherer::Nearest(uint32_t pixel) {
+    const int cell = (Red(pixel) >> kCellShift) << (2 * kCellBits) | (Green(pixel) >> kCellShift) << kCellBits |
+                     (Blue(pixel) >> kCellShift);
+    return m_t.cellStart[cell] < 0 ? NearestInNewCell(pixel, cell) : NearestInCell(pixel, cell);
+}
+
+inline BYTE CPaletteDitherer::NearestInCell(uint32_t pixel, int cell) const {
+    const int red = Red(pixel), green = Green(pixel), blue = Blue(pixel);
+    // The smallest of distance x 256 + index over the cell's candidates, four at a time: the smallest
+    // distance, and the lowest index among equal ones, as a search of the whole table in index order
+    // finds it (one that stops at a distance of 0 included).
+    const int16_t* group = &m_t.candidates[kGroupLanes * static_cast<size_t>(m_t.cellStart[cell])];
+    const int groups = m_t.cellCount[cell];
+    const __m128i redGreen = _mm_set1_epi32(static_cast<int>((green << 4) << 16 | (red << 4)));
+    const __m128i blue16 = _mm_set1_epi32(blue << 4);
+    auto keys = [&](const int16_t* g) {
+        const __m128i rg = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g)), redGreen);
+        const __m128i bi = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 8)), blue16);
+        const __m128i b1 = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 16)), blue16);
+        return _mm_add_epi32(_mm_madd_epi16(rg, rg), _mm_madd_epi16(bi, b1));
+    };
+    auto smallest = [](__m128i x, __m128i y) {
+        const __m128i smaller = _mm_cmplt_epi32(x, y);
+        return _mm_or_si128(_mm_and_si128(smaller, x), _mm_andnot_si128(smaller, y));
+    };
+    __m128i best = keys(group);
+    for (int k = 1; k < groups; ++k)
+        best = smallest(keys(group + k * kGroupLanes), best);
+    best = smallest(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
+    best = smallest(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<BYTE>(_mm_cvtsi128_si32(best));
+}
+
+BYTE CPaletteDitherer::FindNearestColor(uint32_t pixel) {
+    if (m_colorCount == 0)
+        return 0; // not set up
+    return Nearest(pixel);
 }
 
 namespace {
@@ -299,22 +328,20 @@ struct RowPass {
     // Spreads the error of pixel x, whose palette colour is entry, and moves to pixel x + 1.
     void Spread(int x, uint32_t entry) {
         const __m128i zero = _mm_setzero_si128();
-        const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-        // Below left 2, below 4, then below right 1, right 7.
-        const __m128i weightsLo = _mm_set_epi16(0, 4, 4, 4, 0, 2, 2, 2);
-        const __m128i weightsHi = _mm_set_epi16(0, 7, 7, 7, 0, 1, 1, 1);
-        // The error twice over, alpha lanes 0; its size and its sign kept apart, as e x w / 16 truncates
-        // towards zero.
-        const __m128i pair = _mm_unpacklo_epi64(_mm_cvtsi32_si128(static_cast<int>(pixel)),
-                                                _mm_cvtsi32_si128(static_cast<int>(entry)));
-        const __m128i half = _mm_sub_epi16(_mm_unpacklo_epi8(pair, zero), _mm_unpackhi_epi8(pair, zero));
-        const __m128i error = _mm_and_si128(_mm_unpacklo_epi64(half, half), colourLanes);
-        const __m128i negative = _mm_cmplt_epi16(error, zero);
-        const __m128i size = _mm_sub_epi16(_mm_xor_si128(error, negative), negative);
-        const __m128i shares = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(size, weightsLo), 4),
-                                                _mm_srli_epi16(_mm_mullo_epi16(size, weightsHi), 4));
-        const __m128i sign = _mm_packs_epi16(negative, negative);
-        window = _mm_subs_epu8(_mm_adds_epu8(window, _mm_andnot_si128(sign, shares)), _mm_and_si128(sign, shares));
+        // Below left 2, below 4, then below right 1, right 7; times 2^12, so that the high half of a
+        // product with an error's size is size x weight / 16 rounded down. Alpha takes no share.
+        const __m128i weightsLo = _mm_set_epi16(0, 4 << 12, 4 << 12, 4 << 12, 0, 2 << 12, 2 << 12, 2 << 12);
+        const __m128i weightsHi = _mm_set_epi16(0, 7 << 12, 7 << 12, 7 << 12, 0, 1 << 12, 1 << 12, 1 << 12);
+        // The error's size where it is positive and where it is negative, each 0 where it is not, so
+        // e x w / 16 truncates towards zero.
+        const __m128i p = _mm_cvtsi32_si128(static_cast<int>(pixel)), c = _mm_cvtsi32_si128(static_cast<int>(entry));
+        const __m128i up = _mm_subs_epu8(p, c), down = _mm_subs_epu8(c, p);
+        const __m128i upTwice = _mm_unpacklo_epi8(_mm_unpacklo_epi32(up, up), zero);
+        const __m128i downTwice = _mm_unpacklo_epi8(_mm_unpacklo_epi32(down, down), zero);
+        const __m128i raise = _mm_packus_epi16(_mm_mulhi_epi16(upTwice, weightsLo), _mm_mulhi_epi16(upTwice, weightsHi));
+        const __m128i lower =
+            _mm_packus_epi16(_mm_mulhi_epi16(downTwice, weightsLo), _mm_mulhi_epi16(downTwice, weightsHi));
+        window = _mm_subs_epu8(_mm_adds_epu8(window, raise), lower);
         row[x] = pixel;
         if (x > 0)
             below[x - 1] = static_cast<uint32_t>(_mm_cvtsi128_si32(window));
@@ -330,7 +357,7 @@ struct RowPass {
 // Rows taken together, each kLag pixels behind the one above: a pixel is mapped once the row above has
 // given it and its right neighbour every share, and the neighbours still take their shares in the order
 // of a pass of one row after another. The rows' chains of work are independent, so they overlap.
-const int kRowsTogether = 3;
+const int kRowsTogether = 4;
 const int kLag = 3;
 
 } // namespace
@@ -355,7 +382,7 @@ bool CPaletteDitherer::Run() {
                     pass.Begin(row, y + 1 < m_height ? row + width : m_t.spareRow.data(),
                                m_bits + static_cast<ptrdiff_t>(y) * m_rowBytes, width);
                 }
-                const BYTE index = FindNearestColor(pass.pixel);
+                const BYTE index = Nearest(pass.pixel);
                 if (m_bitCount == 8)
                     pass.bits[x] = index;
                 else

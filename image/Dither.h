@@ -34,9 +34,6 @@ private:
     int m_bitCount = 0;
     int m_colorCount = 0;
     int m_rowBytes = 0;
-    uint32_t m_cacheColor = 0;
-    BYTE m_cacheIndex = 0;
-    bool m_cacheValid = false;
 
     // Candidate lists per cell of a 32 x 32 x 32 grid over the colour cube, built on first use: an entry
     // is kept when its nearest point of the cell is no farther than the best farthest point of any
@@ -52,6 +49,12 @@ private:
     static const int kCoarseBits = 8 - kCoarseShift;
     static const int kCoarsePerAxis = 1 << kCoarseBits;
     static const int kCoarseCells = kCoarsePerAxis * kCoarsePerAxis * kCoarsePerAxis;
+    static const int kGroupLanes = 24; // 16-bit lanes of a group of four candidates
+    // The nearest entry once the table is set up; the cell is built on its first colour.
+    inline BYTE Nearest(uint32_t pixel);
+    inline BYTE NearestInCell(uint32_t pixel, int cell) const;
+    BYTE NearestInNewCell(uint32_t pixel, int cell);
+    BYTE NearestOfWholeTable(uint32_t pixel) const;
     // False when a store cannot grow; the caller then measures every entry.
     bool BuildCell(int cell);
     bool BuildCoarseCell(int coarse);
@@ -69,10 +72,11 @@ public:
         std::vector<BYTE> coarseEntries; // ascending indexes within each list
         std::vector<int32_t> coarseStart; // -1 until the coarse cell's list is built
         std::vector<int16_t> coarseCount;
-        std::vector<uint32_t> candidates; // index x 2^24 + the entry's colour, groups of four
-        // -1 until the cell is built; from 0 the start of its list; -2 - index when one entry is left.
-        std::vector<int32_t> cellStart;
-        std::vector<int16_t> cellCount;
+        // Groups of four candidates, kGroupLanes lanes each, as the distance search reads them. Group i of
+        // the first colour-count groups holds entry i four times over: the list of a cell with one entry.
+        std::vector<int16_t> candidates;
+        std::vector<int32_t> cellStart; // the first group of the cell's list; -1 until the cell is built
+        std::vector<int16_t> cellCount; // groups
         std::vector<uint32_t> spareRow; // the row below the last one
         void Swap(Tables& other);
     };

@@ -2,8 +2,9 @@
 
 #include "image/RasterEngine.h"
 
+#include <algorithm>
 #include <climits>
-#include <cstring>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -58,12 +59,12 @@ COctreeQuantizer::COctreeQuantizer(int maxColors, int colorBits)
             spread |= ((v >> bit) & 1u) << (3 * bit);
         m_spread[v] = spread;
     }
-    std::memset(m_jump, 0, sizeof m_jump);
+    std::fill(std::begin(m_jump), std::end(m_jump), nullptr);
 }
 
 COctreeQuantizer::~COctreeQuantizer() = default; // the chunks hold every node
 
-COctreeQuantizer::Node* COctreeQuantizer::NewNode(int level) {
+COctreeQuantizer::Node* COctreeQuantizer::NewNode(int level, uint32_t path) {
     if (!m_freeNodes) {
         std::unique_ptr<Node[]> chunk(new Node[kNodesPerChunk]);
         for (int i = 0; i < kNodesPerChunk; ++i) {
@@ -75,6 +76,8 @@ COctreeQuantizer::Node* COctreeQuantizer::NewNode(int level) {
     Node* node = m_freeNodes;
     m_freeNodes = node->nextReducible;
     *node = Node();
+    node->level = static_cast<uint8_t>(level);
+    node->path = path;
     if (level == m_colorBits) {
         node->isLeaf = true;
         ++m_leafCount;
@@ -91,30 +94,7 @@ void COctreeQuantizer::FreeNode(Node* node) {
 }
 
 void COctreeQuantizer::AddColor(unsigned red, unsigned green, unsigned blue, unsigned alpha) {
-    Node* leaf = nullptr;
-    if (m_lastLeaf && red == m_lastRed && green == m_lastGreen && blue == m_lastBlue) {
-        leaf = m_lastLeaf;
-    } else {
-        Node** slot = &m_root;
-        for (int level = 0;; ++level) {
-            if (!*slot)
-                *slot = NewNode(level);
-            Node* node = *slot;
-            if (node->isLeaf) {
-                leaf = node;
-                break;
-            }
-            const unsigned mask = 0x80u >> level;
-            const int shift = 7 - level;
-            const unsigned index =
-                (((red & mask) >> shift) << 2) | (((green & mask) >> shift) << 1) | ((blue & mask) >> shift);
-            slot = &node->children[index];
-        }
-        m_lastLeaf = leaf;
-        m_lastRed = red;
-        m_lastGreen = green;
-        m_lastBlue = blue;
-    }
+    Node* leaf = FindLeaf(m_spread[red] << 2 | m_spread[green] << 1 | m_spread[blue]);
     ++leaf->pixelCount;
     leaf->sumRed += red;
     leaf->sumGreen += green;
@@ -122,27 +102,23 @@ void COctreeQuantizer::AddColor(unsigned red, unsigned green, unsigned blue, uns
     leaf->sumAlpha += alpha;
 }
 
-COctreeQuantizer::Node* COctreeQuantizer::FindLeaf(uint32_t interleaved, int* depth) {
-    Jump& jump = m_jump[interleaved >> (3 * (8 - kJumpLevels))];
+COctreeQuantizer::Node* COctreeQuantizer::FindLeaf(uint32_t interleaved) {
+    Node*& jump = m_jump[interleaved >> (3 * (8 - kJumpLevels))];
     int level = 0;
     Node** slot = &m_root;
-    Node* start = jump.node;
+    Node* start = jump;
     if (start) {
-        level = jump.level;
+        level = start->level;
         slot = &start;
     }
     for (;; ++level) {
         if (!*slot)
-            *slot = NewNode(level);
+            *slot = NewNode(level, level ? interleaved >> (3 * (8 - level)) : 0);
         Node* node = *slot;
-        if (level == kJumpLevels || (node->isLeaf && level < kJumpLevels)) {
-            jump.node = node;
-            jump.level = level;
-        }
-        if (node->isLeaf) {
-            *depth = level;
+        if (level == kJumpLevels || (node->isLeaf && level < kJumpLevels))
+            jump = node;
+        if (node->isLeaf)
             return node;
-        }
         slot = &node->children[(interleaved >> (3 * (7 - level))) & 7];
     }
 }
@@ -175,9 +151,11 @@ bool COctreeQuantizer::ReduceOnce() {
     }
     node->isLeaf = true;
     m_leafCount = m_leafCount + 1 - folded;
-    m_lastLeaf = nullptr;
-    if (level < kJumpLevels)
-        std::memset(m_jump, 0, sizeof m_jump); // the folded children may be jumped to
+    if (level < kJumpLevels) {
+        // The folded children were jumped to; their colours now reach this leaf.
+        const int shift = 3 * (kJumpLevels - level);
+        std::fill(m_jump + (node->path << shift), m_jump + ((node->path + 1) << shift), node);
+    }
     return true;
 }
 
@@ -226,52 +204,26 @@ bool COctreeQuantizer::ProcessDibChecked(const BITMAPINFOHEADER* dib) {
         return true;
     }
 
-    // The alpha of 32-bit pixels is not part of the palette. A leaf of level d takes every colour whose
-    // upper d bits per channel are its own, so a run of such colours is summed aside and added to the leaf
-    // when the run ends or before the tree changes; the sums come out as one pixel at a time gives them.
+    // The alpha of 32-bit pixels is not part of the palette. Most colours reach their leaf through the
+    // jump table alone; the others walk down from there.
     const int step = w.bitCount / 8;
-    Node* leaf = nullptr;
-    uint32_t pathMask = 0, path = 0;
-    uint64_t count = 0, red = 0, green = 0, blue = 0;
-    auto flush = [&] {
-        if (leaf) {
-            leaf->pixelCount += count;
-            leaf->sumRed += red;
-            leaf->sumGreen += green;
-            leaf->sumBlue += blue;
-        }
-        leaf = nullptr;
-        count = red = green = blue = 0;
-    };
     for (int y = 0; y < w.height; ++y) {
         const BYTE* p = w.bits + static_cast<ptrdiff_t>(y) * w.rowBytes;
         for (int x = 0; x < w.width; ++x, p += step) {
             const unsigned b = p[0], g = p[1], r = p[2];
-            const uint32_t interleaved = m_spread[r] << 2 | m_spread[g] << 1 | m_spread[b];
-            if (!leaf || (interleaved & pathMask) != path) {
-                flush();
-                int depth = 0;
-                Node* found = FindLeaf(interleaved, &depth);
-                if (m_leafCount > m_maxColors) {
-                    // A new leaf: file this pixel, then fold as the tree must.
-                    ++found->pixelCount;
-                    found->sumRed += r;
-                    found->sumGreen += g;
-                    found->sumBlue += b;
-                    ReduceToLimit();
-                    continue;
-                }
-                leaf = found;
-                pathMask = depth ? ~0u << (3 * (8 - depth)) & 0xFFFFFFu : 0;
-                path = interleaved & pathMask;
-            }
-            ++count;
-            red += r;
-            green += g;
-            blue += b;
+            const int top = 8 - kJumpLevels;
+            Node* leaf = m_jump[m_spread[r >> top] << 2 | m_spread[g >> top] << 1 | m_spread[b >> top]];
+            const bool found = leaf && leaf->isLeaf;
+            if (!found)
+                leaf = FindLeaf(m_spread[r] << 2 | m_spread[g] << 1 | m_spread[b]);
+            ++leaf->pixelCount;
+            leaf->sumRed += r;
+            leaf->sumGreen += g;
+            leaf->sumBlue += b;
+            if (!found && m_leafCount > m_maxColors)
+                ReduceToLimit(); // a new leaf, filed with this pixel first
         }
     }
-    flush();
     return true;
 }
 

@@ -38,6 +38,8 @@ public:
 private:
     struct Node {
         bool isLeaf;
+        uint8_t level;
+        uint32_t path; // the child indexes from the root down to this node, three bits a level
         // 64-bit: a leaf of more than 2^32 / 255 pixels must keep its mean exactly.
         uint64_t pixelCount;
         uint64_t sumRed, sumGreen, sumBlue, sumAlpha;
@@ -45,12 +47,12 @@ private:
         Node* nextReducible; // also links the free list
     };
 
-    Node* NewNode(int level);
+    Node* NewNode(int level, uint32_t path);
     void FreeNode(Node* node);
     void AddColor(unsigned red, unsigned green, unsigned blue, unsigned alpha);
-    // The leaf for a colour given as its interleaved bits (see m_spread), made when missing; its level in
-    // depth. Makes no reduction.
-    Node* FindLeaf(uint32_t interleaved, int* depth);
+    // The leaf for a colour given as its interleaved bits (see m_spread), made when missing. Makes no
+    // reduction.
+    Node* FindLeaf(uint32_t interleaved);
     void ReduceToLimit();
     bool ReduceOnce();
     bool ProcessDibChecked(const BITMAPINFOHEADER* dib);
@@ -67,19 +69,12 @@ private:
     std::vector<std::unique_ptr<Node[]>> m_chunks;
     Node* m_freeNodes = nullptr;
 
-    // The leaf that took the previous colour, for runs of equal pixels; dropped by every reduction.
-    Node* m_lastLeaf = nullptr;
     // A byte's bits three apart: bit i at bit 3i. Red's shifted by 2 or green's by 1 with blue's give a
     // colour's child indexes from the root down, three bits a level, the root's highest.
     uint32_t m_spread[256];
     // For each colour's child indexes of the first kJumpLevels levels: the node at that level, or the
-    // leaf above it, with its level; empty until a lookup passes there. Only a reduction removes nodes,
-    // those below the folded one, so folding above that level empties it.
-    static const int kJumpLevels = 3;
-    struct Jump {
-        Node* node;
-        int level;
-    };
-    Jump m_jump[1 << (3 * kJumpLevels)];
-    unsigned m_lastRed = 0, m_lastGreen = 0, m_lastBlue = 0;
+    // leaf above it; null until a lookup passes there. Only a reduction removes nodes, the leaves below
+    // the folded one, so folding above that level points its part of the table at the new leaf.
+    static const int kJumpLevels = 4;
+    Node* m_jump[1 << (3 * kJumpLevels)];
 };

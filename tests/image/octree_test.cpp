@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,86 @@ std::vector<std::string> Palette(const COctreeQuantizer& q) {
 }
 
 using Entries = std::vector<std::string>;
+
+// The tree filed the plain way, from the root for every colour, as a model of the quantiser's shortcuts.
+class PlainOctree {
+public:
+    PlainOctree(int maxColors, int colorBits) : m_maxColors(maxColors), m_colorBits(colorBits) {}
+
+    void Add(int r, int g, int b, int a) {
+        std::unique_ptr<Node>* slot = &m_root;
+        for (int level = 0;; ++level) {
+            if (!*slot) {
+                slot->reset(new Node);
+                if (level == m_colorBits) {
+                    (*slot)->leaf = true;
+                    ++m_leaves;
+                } else {
+                    m_reducible[level].push_back(slot->get());
+                }
+            }
+            Node* node = slot->get();
+            if (node->leaf) {
+                node->sums[0] += 1, node->sums[1] += r, node->sums[2] += g, node->sums[3] += b, node->sums[4] += a;
+                return;
+            }
+            const int bit = 7 - level;
+            slot = &node->children[((r >> bit) & 1) << 2 | ((g >> bit) & 1) << 1 | ((b >> bit) & 1)];
+        }
+    }
+
+    void Reduce() {
+        while (m_leaves > m_maxColors && m_colorBits > 0) {
+            int level = m_colorBits - 1;
+            while (level > 0 && m_reducible[level].empty())
+                --level;
+            if (m_reducible[level].empty())
+                return;
+            Node* node = m_reducible[level].back();
+            m_reducible[level].pop_back();
+            for (auto& child : node->children)
+                if (child) {
+                    for (int i = 0; i < 5; ++i)
+                        node->sums[i] += child->sums[i];
+                    child.reset();
+                    --m_leaves;
+                }
+            node->leaf = true;
+            ++m_leaves;
+        }
+    }
+
+    Entries Palette() const {
+        Entries out;
+        Write(m_root.get(), &out);
+        return out;
+    }
+
+private:
+    struct Node {
+        bool leaf = false;
+        uint64_t sums[5] = {}; // count, red, green, blue, alpha
+        std::unique_ptr<Node> children[8];
+    };
+
+    static void Write(const Node* node, Entries* out) {
+        if (!node)
+            return;
+        if (node->leaf) {
+            const uint64_t n = node->sums[0] ? node->sums[0] : 1;
+            out->push_back(std::to_string(node->sums[1] / n) + "," + std::to_string(node->sums[2] / n) + "," +
+                           std::to_string(node->sums[3] / n) + "," + std::to_string(node->sums[4] / n));
+            return;
+        }
+        for (const auto& child : node->children)
+            Write(child.get(), out);
+    }
+
+    int m_maxColors, m_colorBits;
+    int m_leaves = 0;
+    std::unique_ptr<Node> m_root;
+    std::vector<Node*> m_reducible[9];
+};
 
 // --- Filing and the palette ----------------------------------------------------------------------
 
@@ -155,13 +237,13 @@ TEST(OctreeQuantizer, SeededBlackAndWhiteTakePartInLaterReductions) {
 TEST(OctreeQuantizer, AWholeImageFilesAsItsPixelsOneAtATime) {
     // Runs of nearby colours, jumps and enough colours to reduce all the time: an image filed at once
     // gives the tree that filing its pixels one by one, in memory order, gives, whether as one-pixel
-    // images of the same depth or as 8-bit pixels of a one-colour table (filed from the root each time).
+    // images of the same depth, as 8-bit pixels of a one-colour table, or into a plain tree.
     const struct {
         int maxColors, colorBits, bitCount;
         bool seed;
     } cases[] = {{256, 7, 32, false}, {16, 7, 24, true}, {40, 8, 32, false}, {5, 3, 24, false}, {1, 0, 32, true},
                    {3, 7, 24, false}, {9, 8, 32, true}};
-    const int width = 37, height = 23;
+    const int width = 97, height = 61;
     for (const auto& c : cases) {
         PackedDib image(width, height, c.bitCount, 0);
         uint32_t seed = 2024;
@@ -177,10 +259,13 @@ TEST(OctreeQuantizer, AWholeImageFilesAsItsPixelsOneAtATime) {
             }
         COctreeQuantizer whole(c.maxColors, c.colorBits), single(c.maxColors, c.colorBits),
             indexed(c.maxColors, c.colorBits);
+        PlainOctree plain(std::max(c.maxColors, 1), c.colorBits < 0 || c.colorBits > 7 ? 8 : c.colorBits);
         if (c.seed) {
             whole.AddBlackAndWhite();
             single.AddBlackAndWhite();
             indexed.AddBlackAndWhite();
+            plain.Add(0, 0, 0, 0);
+            plain.Add(255, 255, 255, 0);
         }
         ASSERT_TRUE(whole.ProcessDib(image.Header()));
         for (int y = 0; y < height; ++y)
@@ -192,10 +277,13 @@ TEST(OctreeQuantizer, AWholeImageFilesAsItsPixelsOneAtATime) {
                 const BYTE* p = image.Row(y) + step * x;
                 entry.SetColor(0, p[2], p[1], p[0]);
                 ASSERT_TRUE(indexed.ProcessDib(entry.Header()));
+                plain.Add(p[2], p[1], p[0], 0);
+                plain.Reduce();
             }
         EXPECT_EQ(single.GetColorCount(), whole.GetColorCount()) << c.maxColors << " colours, " << c.colorBits << " bits";
         EXPECT_EQ(Palette(single), Palette(whole)) << c.maxColors << " colours, " << c.colorBits << " bits";
         EXPECT_EQ(Palette(indexed), Palette(whole)) << c.maxColors << " colours, " << c.colorBits << " bits";
+        EXPECT_EQ(plain.Palette(), Palette(whole)) << c.maxColors << " colours, " << c.colorBits << " bits";
     }
 }
 
