@@ -75,6 +75,13 @@ private:
 void PaintSwatch(HDC dc, const CXBrushItem* item, const RECT& swatch) {
     const CBrushSpec* spec = item->m_swatchBrush;
     const LOGBRUSH* logBrush = spec ? spec->GetLogBrush() : nullptr;
+    if (spec && !logBrush) {
+        // A separator borrows a shared pattern brush. Left unpainted, it would keep whatever the screen held
+        // there before, such as another box's colours after the boxes move.
+        if (const HBRUSH shared = spec->GetSharedBrush())
+            FillRect(dc, &swatch, shared);
+        return;
+    }
     CBorderPens* pens = item->m_swatchPens;
     LOGPEN* light = pens && pens->GetLightPen() ? pens->GetLightPen()->GetLogPen() : nullptr;
     LOGPEN* dark = pens && pens->GetDarkPen() ? pens->GetDarkPen()->GetLogPen() : nullptr;

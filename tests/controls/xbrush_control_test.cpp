@@ -162,6 +162,38 @@ TEST_F(SwatchTest, WindowPaintsTheSwatchItself) {
     ReleaseDC(window, dc);
 }
 
+TEST_F(SwatchTest, SeparatorPaintsTheSharedPatternItBorrows) {
+    // A separator's swatch borrows the application's pattern brush and has no LOGBRUSH of its own. Unpainted,
+    // it showed whatever the screen held there before, another box's colours once the boxes moved.
+    struct {
+        BITMAPINFOHEADER header;
+        DWORD rows[2][8]; // bottom-up: the lower row first
+    } pattern{{sizeof(BITMAPINFOHEADER), 8, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, {}};
+    for (int x = 0; x < 8; ++x) {
+        pattern.rows[1][x] = 0x7A8AB7; // the top row
+        pattern.rows[0][x] = 0xFFFFFF;
+    }
+    const HBRUSH shared = CreateDIBPatternBrushPt(&pattern, DIB_RGB_COLORS);
+    ASSERT_NE(shared, nullptr);
+    CXBrushItem item = SwatchItem(RGB(0, 0, 0), {0, 0, 30, 4});
+    item.m_borderWidth = 0;
+    item.m_swatchBorderWidth = 0;
+    const RECT whole{0, 0, 30, 4};
+    item.SetSwatchRect(&whole);
+    item.m_swatchBrush->Free();
+    item.m_swatchBrush->SetSharedBrush(shared);
+    const HWND window = Create(&item);
+    ASSERT_NE(window, nullptr);
+    {
+        const PaintedCanvas canvas(window, PaintXBrushControl);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 30; ++x)
+                ASSERT_EQ(canvas.At(x, y), y % 2 == 0 ? 0x7A8AB7u : 0xFFFFFFu) << x << ", " << y;
+    }
+    DestroyWindow(window);
+    DeleteObject(shared); // the control only borrowed it
+}
+
 TEST_F(SwatchTest, ColourMessagesChangeNotifyAndAnswerAsTheyShould) {
     CXBrushItem item = SwatchItem(RGB(255, 0, 0), {0, 0, 20, 20});
     const HWND window = Create(&item);
@@ -184,7 +216,7 @@ TEST_F(SwatchTest, ColourMessagesChangeNotifyAndAnswerAsTheyShould) {
     EXPECT_EQ(SendMessageA(window, XBRM_SETOPACITY, 0, 0x1280), 1);
     EXPECT_EQ(SendMessageA(window, XBRM_GETOPACITY, 0, 0), 0x80);
 
-    // A brush borrowed from the cache: no LOGBRUSH, colour 0, and no swatch painted.
+    // A brush borrowed from the cache: no LOGBRUSH and colour 0; the swatch is painted with it.
     const HBRUSH shared = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
     CBrushSpec borrowed(shared);
     borrowed.m_kind = 2;
@@ -196,7 +228,7 @@ TEST_F(SwatchTest, ColourMessagesChangeNotifyAndAnswerAsTheyShould) {
     EXPECT_EQ(own->GetSharedBrush(), shared);
     EXPECT_EQ(SendMessageA(window, XBRM_GETLOGBRUSH, 0, 0), 0);
     EXPECT_EQ(SendMessageA(window, XBRM_GETCOLOR, 0, 0), 0);
-    EXPECT_EQ(PaintedCanvas(window, PaintXBrushControl).At(10, 10), kUnpainted);
+    EXPECT_EQ(PaintedCanvas(window, PaintXBrushControl).At(10, 10), 0x808080u);
 
     const HWND bare = CreateWindowExA(0, "XBrushControl", nullptr, WS_CHILD, 0, 0, 20, 20, m_parent, nullptr,
                                       GetModuleHandleA(nullptr), nullptr);
