@@ -145,6 +145,8 @@ private:
     // Hands a tool or colour change of a box on to the image frames of the scope.
     void PassBoxChangeToImageFrames(NMHDR* header, BoxChangeScope scope);
     // Opens the captured bitmap, comes back to the front and deletes the bitmap.
+    // The frame and its floating tool boxes leave the screen, so the picture shows none of the program.
+    void HideForCapture();
     void EndCapture(HBITMAP bitmap);
 
     CMainStatusBar m_statusBar;

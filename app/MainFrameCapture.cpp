@@ -4,17 +4,17 @@
 #include "app/MainFrame.h"
 
 void CMainFrame::OnCaptureScreen() {
-    ShowWindow(m_hWnd, SW_HIDE);
+    HideForCapture();
     EndCapture(m_captureFunctions.captureScreen ? m_captureFunctions.captureScreen(0) : nullptr);
 }
 
 void CMainFrame::OnCaptureWindow() {
-    ShowWindow(m_hWnd, SW_HIDE);
+    HideForCapture();
     EndCapture(m_captureFunctions.captureWindow ? m_captureFunctions.captureWindow(0) : nullptr);
 }
 
 void CMainFrame::OnCaptureRegion() {
-    ShowWindow(m_hWnd, SW_HIDE);
+    HideForCapture();
     EndCapture(m_captureFunctions.captureRegion ? m_captureFunctions.captureRegion(0) : nullptr);
 }
 
@@ -22,10 +22,18 @@ void CMainFrame::OnCaptureFixedRegion() {
     CFixedRegionDlg dialog;
     if (dialog.DoModal(m_hWnd) != IDOK)
         return;
-    ShowWindow(m_hWnd, SW_HIDE);
+    HideForCapture();
     EndCapture(m_captureFunctions.captureFixedRegion
                    ? m_captureFunctions.captureFixedRegion(dialog.m_width, dialog.m_height, 0)
                    : nullptr);
+}
+
+void CMainFrame::HideForCapture() {
+    for (CToolBoxBar* box : {&m_drawToolsBox, &m_colorBox}) {
+        if (box->m_miniFrame && box->m_miniFrame->m_hWnd)
+            ShowWindow(box->m_miniFrame->m_hWnd, SW_HIDE);
+    }
+    ShowWindow(m_hWnd, SW_HIDE);
 }
 
 void CMainFrame::EndCapture(HBITMAP bitmap) {
@@ -33,6 +41,8 @@ void CMainFrame::EndCapture(HBITMAP bitmap) {
     if (CEditorApp* app = GetEditorApp())
         app->NewImageFromBitmap(bitmap);
     ShowWindow(m_hWnd, SW_SHOW);
+    ShowFloatingBar(&m_drawToolsBox);
+    ShowFloatingBar(&m_colorBox);
     SetForegroundWindow(m_hWnd);
     if (bitmap)
         DeleteObject(bitmap);

@@ -20,17 +20,20 @@ const std::string kFixRegionKey = "Software\\Quillmere\\Lumadrel\\1.30\\Settings
 struct CaptureCall {
     std::vector<int> args;
     bool frameVisible = true;
+    bool floatingVisible = false;
     HBITMAP result = nullptr;
 };
 CaptureCall g_call;
 int g_calls = 0;
 HWND g_frameWindow = nullptr;
+HWND g_floating = nullptr; // a floating tool box's window while a test floats one
 bool g_returnNull = false;
 
 HBITMAP Record(std::vector<int> args) {
     ++g_calls;
     g_call.args = std::move(args);
     g_call.frameVisible = IsWindowVisible(g_frameWindow) != FALSE;
+    g_call.floatingVisible = g_floating && IsWindowVisible(g_floating);
     g_call.result = g_returnNull ? nullptr : CreateBitmap(8, 8, 1, 32, nullptr);
     return g_call.result;
 }
@@ -175,6 +178,29 @@ TEST_F(CaptureCommandsTest, EachCaptureHidesTheFrameWhileItRunsAndDeletesTheBitm
         EXPECT_EQ(0u, GetObjectType(g_call.result)) << "bitmap deleted";
         ExpectFrameBackInFront();
     }
+}
+
+TEST_F(CaptureCommandsTest, FloatingToolBoxLeavesTheScreenWithTheFrame) {
+    // A floating box left on screen came out in the captured picture.
+    CToolBoxBar& box = m_frame->GetDrawToolsBox();
+    ASSERT_TRUE(box.m_hWnd);
+    ASSERT_TRUE(m_frame->FloatControlBar(&box, {300, 300}));
+    ASSERT_TRUE(box.m_miniFrame);
+    m_frame->ShowFloatingBar(&box);
+    g_floating = box.m_miniFrame->m_hWnd;
+    ASSERT_TRUE(IsWindowVisible(g_floating));
+    Command(ID_CAPTURE_REGION);
+    ASSERT_EQ(1, g_calls);
+    EXPECT_FALSE(g_call.floatingVisible);
+    EXPECT_TRUE(IsWindowVisible(g_floating)) << "back after the capture";
+    ExpectFrameBackInFront();
+    // A box the user hid stays hidden.
+    m_frame->ShowControlBar(&box, false);
+    Command(ID_CAPTURE_SCREEN);
+    EXPECT_FALSE(IsWindowVisible(g_floating));
+    g_floating = nullptr;
+    m_frame->ShowControlBar(&box, true);
+    m_frame->DockControlBar(&box, kBarAlignRight);
 }
 
 TEST_F(CaptureCommandsTest, CancelledCaptureMakesNoImageAndBringsTheFrameBack) {
