@@ -9,11 +9,6 @@ constexpr COLORREF kBoxBackground = RGB(188, 196, 219);
 
 CToolBoxBar::CToolBoxBar() : m_brush(CreateSolidBrush(kBoxBackground)) {}
 
-CToolBoxBar::~CToolBoxBar() {
-    if (m_brush)
-        DeleteObject(m_brush);
-}
-
 LRESULT BoxControlColor(UINT message, HBRUSH brush) {
     switch (message) {
     case WM_CTLCOLORBTN:
@@ -29,20 +24,15 @@ LRESULT BoxControlColor(UINT message, HBRUSH brush) {
 }
 
 LRESULT CToolBoxBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (const LRESULT brush = BoxControlColor(message, m_brush))
+    if (const LRESULT brush = BoxControlColor(message, m_brush.get()))
         return brush;
     return CToolBar::WindowProc(message, wParam, lParam);
 }
 
 CCvDialogBar::CCvDialogBar() : m_brush(CreateSolidBrush(kBoxBackground)) {}
 
-CCvDialogBar::~CCvDialogBar() {
-    if (m_brush)
-        DeleteObject(m_brush);
-}
-
 LRESULT CCvDialogBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (const LRESULT brush = BoxControlColor(message, m_brush))
+    if (const LRESULT brush = BoxControlColor(message, m_brush.get()))
         return brush;
     return CControlBar::WindowProc(message, wParam, lParam);
 }

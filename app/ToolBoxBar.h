@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/ControlBars.h"
+#include "image/GdiHolders.h"
 
 // The light blue-grey both kinds of box paint their controls on; null when the brush is missing.
 LRESULT BoxControlColor(UINT message, HBRUSH brush);
@@ -10,16 +11,15 @@ LRESULT BoxControlColor(UINT message, HBRUSH brush);
 class CToolBoxBar : public CToolBar {
   public:
     CToolBoxBar();
-    ~CToolBoxBar() override;
 
     // Background of the controls on the box; null when it could not be made.
-    HBRUSH GetBackgroundBrush() const { return m_brush; }
+    HBRUSH GetBackgroundBrush() const { return m_brush.get(); }
 
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:
-    HBRUSH m_brush = nullptr;
+    GdiObject<HBRUSH> m_brush;
 };
 
 // A bar that could hold both box controls one below the other, painted like the boxes. The main frame keeps
@@ -27,13 +27,12 @@ class CToolBoxBar : public CToolBar {
 class CCvDialogBar : public CControlBar {
   public:
     CCvDialogBar();
-    ~CCvDialogBar() override;
 
-    HBRUSH GetBackgroundBrush() const { return m_brush; }
+    HBRUSH GetBackgroundBrush() const { return m_brush.get(); }
 
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:
-    HBRUSH m_brush = nullptr;
+    GdiObject<HBRUSH> m_brush;
 };

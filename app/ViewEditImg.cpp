@@ -21,6 +21,7 @@
 #include "image/ImageFileDispatch.h"
 #include "image/PrintRequest.h"
 #include "image/RasterEngine.h"
+#include "image/WaitCursor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,7 +110,7 @@ bool CViewEditImg::EnsureEditor() {
     if (!m_frame || !m_hWnd || !controlClasses || !IsImageControlClassRegistered() ||
         !IsEditImageControlClassRegistered())
         return false;
-    const HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    const WaitCursor wait;
     const CGeneralSettings general = GetEditorApp() ? GetEditorApp()->GetGeneralSettings() : CGeneralSettings();
     int zoom = 0;
     switch (m_frame->GetImageType()) {
@@ -123,7 +124,6 @@ bool CViewEditImg::EnsureEditor() {
         zoom = static_cast<BYTE>(general.m_cursorZoom);
         break;
     default:
-        SetCursor(previous);
         return false;
     }
     CXEditImageCreateParams params;
@@ -148,7 +148,6 @@ bool CViewEditImg::EnsureEditor() {
             SetTextFont(app->GetFramesFont());
         }
     }
-    SetCursor(previous);
     return m_editor != nullptr;
 }
 

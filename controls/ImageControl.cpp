@@ -65,12 +65,7 @@ std::vector<BYTE> MakeInfo(int width, int height, int bitCount, const BITMAPINFO
     const int entries = bitCount <= 8 ? (1 << bitCount) : 0;
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + entries * sizeof(RGBQUAD), 0);
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = width;
-    header->biHeight = height;
-    header->biPlanes = 1;
-    header->biBitCount = static_cast<WORD>(bitCount);
-    header->biCompression = BI_RGB;
+    *header = PlainDibHeader(width, height, bitCount);
     header->biSizeImage = static_cast<DWORD>(GetRowsSize(bitCount, width, height));
     if (source && entries) {
         const int available = std::min(entries, GetDibPaletteColors(source));
@@ -539,12 +534,7 @@ LRESULT WriteBack(CImageControlData* data) {
             ok = false;
         }
     }
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = w;
-    header->biHeight = h;
-    header->biPlanes = 1;
-    header->biBitCount = static_cast<WORD>(bitCount);
-    header->biCompression = BI_RGB;
+    *header = PlainDibHeader(w, h, bitCount);
     header->biSizeImage = colorSize;
     if (ok)
         ok = ReadPlane(data->color, h, bytes + sizeof(BITMAPINFOHEADER) + tableSize,

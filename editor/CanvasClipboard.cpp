@@ -26,23 +26,6 @@ namespace {
 
 using FormatPtr = std::unique_ptr<CImageFormat>;
 
-// The clipboard is closed on every path.
-class ClipboardSession {
-  public:
-    explicit ClipboardSession(HWND window) : m_open(OpenClipboard(window) != FALSE) {}
-    ~ClipboardSession() {
-        if (m_open)
-            CloseClipboard();
-    }
-    ClipboardSession(const ClipboardSession&) = delete;
-    ClipboardSession& operator=(const ClipboardSession&) = delete;
-
-    bool open() const { return m_open; }
-
-  private:
-    bool m_open;
-};
-
 // A moveable, zero-initialised global block, freed unless handed on.
 class GlobalBlock {
   public:
@@ -465,8 +448,8 @@ bool CopySelectionToClipboard(HWND window, bool cut) {
     if (IsRectEmpty(&rect))
         return false;
     WaitCursor wait;
-    ClipboardSession clipboard(window);
-    if (!clipboard.open() || !EmptyClipboard() || !WriteClipboard(data, rect))
+    const ClipboardSession clipboard(window);
+    if (!clipboard.IsOpen() || !EmptyClipboard() || !WriteClipboard(data, rect))
         return false;
     if (!cut)
         return true;

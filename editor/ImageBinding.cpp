@@ -115,12 +115,7 @@ struct DibInfo {
 };
 
 void MonochromeInfo(DibInfo* info, int width, int height) {
-    info->header.biSize = sizeof(BITMAPINFOHEADER);
-    info->header.biWidth = width;
-    info->header.biHeight = height;
-    info->header.biPlanes = 1;
-    info->header.biBitCount = 1;
-    info->header.biCompression = BI_RGB;
+    info->header = PlainDibHeader(width, height, 1);
     info->header.biSizeImage = static_cast<DWORD>(GetMaskSize(width, height));
     info->colors[0] = RGBQUAD{0, 0, 0, 0};
     info->colors[1] = RGBQUAD{255, 255, 255, 0};
@@ -463,12 +458,7 @@ bool CommitImageControlEdits(HWND window) {
     BYTE* table = reinterpret_cast<BYTE*>(header) + sizeof(BITMAPINFOHEADER);
     BYTE* colorRows = table + tableSize;
     BYTE* maskRows = colorRows + colorSize;
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = width;
-    header->biHeight = height;
-    header->biPlanes = 1;
-    header->biBitCount = static_cast<WORD>(bits);
-    header->biCompression = BI_RGB;
+    *header = PlainDibHeader(width, height, bits);
     if (oldHeader) {
         header->biXPelsPerMeter = oldHeader->biXPelsPerMeter;
         header->biYPelsPerMeter = oldHeader->biYPelsPerMeter;

@@ -3,6 +3,7 @@
 #include "editor/CanvasOps.h"
 #include "editor/ImageControlData.h"
 #include "editor/ToolSupport.h"
+#include "image/DibLayout.h"
 #include "image/ExactDraw.h"
 #include "image/GdiHolders.h"
 #include "image/Helpers.h"

@@ -210,17 +210,6 @@ HBITMAP CreateBitmapOfDepth(HDC dc, int width, int height, int depth) {
     return CreateBitmapOfKind(dc, width, height, depth);
 }
 
-BITMAPINFOHEADER PlainDibHeader(int width, int height, int bitCount) {
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(header);
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = static_cast<WORD>(bitCount);
-    header.biCompression = BI_RGB;
-    return header;
-}
-
 void InvalidateZoomedRect(HWND window, const RECT* rect, int zoom, bool erase) {
     if (!window || !rect)
         return;

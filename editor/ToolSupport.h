@@ -58,8 +58,6 @@ COLORREF ScreenShown(COLORREF color);
 
 // Depth 2: monochrome; any other: a device bitmap made from a 32-bit header.
 HBITMAP CreateBitmapOfDepth(HDC dc, int width, int height, int depth);
-// A bottom-up, uncompressed, one-plane header without a colour table.
-BITMAPINFOHEADER PlainDibHeader(int width, int height, int bitCount);
 void InvalidateZoomedRect(HWND window, const RECT* rect, int zoom, bool erase);
 // Deletes the planes when the canvas owns them, else only forgets them.
 void ReleaseImagePlanes(HWND window);

@@ -23,23 +23,6 @@ UINT MaskClipboardFormat() {
     return id;
 }
 
-// The clipboard opened with no owner window, closed again when the scope ends.
-class OpenedClipboard {
-public:
-    OpenedClipboard() : m_open(OpenClipboard(nullptr) != FALSE) {}
-    ~OpenedClipboard() {
-        if (m_open)
-            CloseClipboard();
-    }
-    OpenedClipboard(const OpenedClipboard&) = delete;
-    OpenedClipboard& operator=(const OpenedClipboard&) = delete;
-
-    bool IsOpen() const { return m_open; }
-
-private:
-    bool m_open;
-};
-
 // A lock on a global block the clipboard owns; only the lock is ours to undo.
 class GlobalLockHolder {
 public:
@@ -176,7 +159,7 @@ bool PasteImageFromClipboard(CImageFormat* target, CImageIoResult* result) {
     FormatPtr image;
     int code = CLIPBOARD_SOURCE_DIB;
     {
-        const OpenedClipboard clipboard;
+        const ClipboardSession clipboard;
         if (!clipboard.IsOpen())
             return false;
         Step step = ReadDib(&image, maskFormat && IsClipboardFormatAvailable(maskFormat));

@@ -27,3 +27,20 @@ bool PasteImageFromClipboard(CImageFormat* target, CImageIoResult* result);
 
 // True when CF_DIB or CF_BITMAP is available; the clipboard is not opened.
 bool CanPasteImage();
+
+// The clipboard opened for the scope, with `owner` as its owner (null: none), and closed on every path.
+class ClipboardSession {
+public:
+    explicit ClipboardSession(HWND owner = nullptr) : m_open(OpenClipboard(owner) != FALSE) {}
+    ~ClipboardSession() {
+        if (m_open)
+            CloseClipboard();
+    }
+    ClipboardSession(const ClipboardSession&) = delete;
+    ClipboardSession& operator=(const ClipboardSession&) = delete;
+
+    bool IsOpen() const { return m_open; }
+
+private:
+    bool m_open;
+};

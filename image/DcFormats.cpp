@@ -32,12 +32,7 @@ struct DibHeader {
 
     DibHeader(int width, int height, int bitCount) {
         std::memset(this, 0, sizeof(*this));
-        header.biSize = sizeof(header);
-        header.biWidth = width;
-        header.biHeight = height;
-        header.biPlanes = 1;
-        header.biBitCount = static_cast<WORD>(bitCount);
-        header.biCompression = BI_RGB;
+        header = PlainDibHeader(width, height, bitCount);
         if (bitCount == 1) {
             header.biClrUsed = 2;
             colors[1].rgbRed = colors[1].rgbGreen = colors[1].rgbBlue = 255; // index 1 is white

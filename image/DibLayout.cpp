@@ -105,6 +105,17 @@ const BYTE* GetDibXorBits(const BITMAPINFOHEADER* header) {
     return reinterpret_cast<const BYTE*>(header) + header->biSize + GetDibColorTableSize(header);
 }
 
+BITMAPINFOHEADER PlainDibHeader(int width, int height, int bitCount) {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(header);
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(bitCount);
+    header.biCompression = BI_RGB;
+    return header;
+}
+
 BYTE* GetDibXorBits(BITMAPINFOHEADER* header) {
     return const_cast<BYTE*>(GetDibXorBits(static_cast<const BITMAPINFOHEADER*>(header)));
 }

@@ -18,6 +18,8 @@ int GetDibRowSize(const BITMAPINFOHEADER* header);
 int GetRowSize(int width, int bitCount, int planes = 1);
 int GetRowsSize(int bitCount, int width, int rows);
 int GetMaskSize(int width, int height);
+// An uncompressed, one-plane header without a colour table; bottom-up for a positive height.
+BITMAPINFOHEADER PlainDibHeader(int width, int height, int bitCount);
 BYTE* GetDibXorBits(BITMAPINFOHEADER* header);
 const BYTE* GetDibXorBits(const BITMAPINFOHEADER* header);
 BYTE* GetDibAndMask(BITMAPINFOHEADER* header);

@@ -1,5 +1,6 @@
 #include "image/ExactDraw.h"
 
+#include "image/DibLayout.h"
 #include "image/DrawSpecs.h"
 #include "image/GdiHolders.h"
 #include "image/Helpers.h"
@@ -223,13 +224,7 @@ HBITMAP CreateBitmapOfKind(HDC dc, int width, int height, int kind) {
         return CreateBitmap(width, height, 1, 1, nullptr);
     if (!dc)
         return nullptr;
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof(header);
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
+    const BITMAPINFOHEADER header = PlainDibHeader(width, height, 32);
     return CreateDIBitmap(dc, &header, 0, nullptr, nullptr, DIB_RGB_COLORS);
 }
 

@@ -281,12 +281,7 @@ CImageFormat* CreateImageFormat(int width, int height, int bitCount, bool withMa
     if (!format)
         return nullptr;
     BITMAPINFOHEADER* header = format->m_header;
-    header->biSize = 40;
-    header->biWidth = width;
-    header->biHeight = static_cast<LONG>(withMask ? 2 * h : h);
-    header->biPlanes = 1;
-    header->biBitCount = static_cast<WORD>(bitCount);
-    header->biCompression = BI_RGB;
+    *header = PlainDibHeader(width, static_cast<int>(withMask ? 2 * h : h), bitCount);
     header->biSizeImage = static_cast<DWORD>(colorRows + maskRows);
     format->m_width = width;
     format->m_height = static_cast<int32_t>(h);

@@ -7,6 +7,7 @@
 #include "editor/EditImageBuilder.h"
 #include "editor/EditImageCodes.h"
 #include "editor/EditImageControl.h"
+#include "image/WaitCursor.h"
 #include "resources/ResourceIds.h"
 
 #include <cstdio>
@@ -14,18 +15,6 @@
 namespace {
 
 const char kViewClass[] = "LumadrelSearchEditView";
-
-// The wait cursor for the length of a scope.
-class WaitCursor {
-  public:
-    WaitCursor() : m_previous(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(m_previous); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-  private:
-    HCURSOR m_previous;
-};
 
 std::string ResultPath(const SearchResult& result) {
     return std::string(result.folder ? result.folder : "") + (result.fileName ? result.fileName : "") + "." +

@@ -1,5 +1,7 @@
 #include "search/ViewSearchRes.h"
 
+#include "image/WaitCursor.h"
+
 #include <commctrl.h>
 
 #include <set>
@@ -199,7 +201,7 @@ LRESULT CViewSearchRes::OnNotify(NMHDR* header) {
 void CViewSearchRes::OnColumnClick(int column) {
     if (!m_engine || m_engine->IsRunning() || m_timerId != 0 || column < 0 || column >= kColumnCount)
         return;
-    const HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    const WaitCursor wait;
     if (column == m_lastSortColumn) {
         m_engine->ToggleSortDirection();
     } else {
@@ -209,7 +211,6 @@ void CViewSearchRes::OnColumnClick(int column) {
     RefreshList(true);
     if (m_frame)
         m_frame->Navigate(0, true);
-    SetCursor(previous);
 }
 
 void CViewSearchRes::ApplyFilter(const SearchFilter* filter) {
