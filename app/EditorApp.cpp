@@ -48,19 +48,16 @@ struct CEditorApp::Settings {
     ToolWindowStateList barLayout;
 };
 
-class CEditorApp::Services : public CAppServices {
-  public:
-    explicit Services(const CEditorApp& app) : m_app(app) {}
-    HINSTANCE GetResourceModule() const override { return m_app.m_resourceModule; }
-    HWND GetMainWindow() const override { return m_app.m_mainWindow; }
-
-  private:
-    const CEditorApp& m_app;
-};
-
 namespace {
 
-// What the controls and the editor take from the application object.
+// What the lower layers take from the application object; installed while it is the one (g_app), and the
+// ones installed before it come back when it goes.
+class CEditorAppServices : public CAppServices {
+public:
+    HINSTANCE GetResourceModule() const override { return g_app ? g_app->m_resourceModule : nullptr; }
+    HWND GetMainWindow() const override { return g_app ? g_app->m_mainWindow : nullptr; }
+};
+
 class CAppControlServices : public CControlServices {
 public:
     HBRUSH SharedBrush(int id) const override { return g_app ? g_app->GetSharedBrush(id) : nullptr; }
@@ -68,7 +65,11 @@ public:
     bool IsWindows95() const override { return g_app && g_app->m_isWindows95; }
 };
 
+CEditorAppServices g_appServices;
 const CAppControlServices g_controlServices;
+CAppServices* g_previousAppServices = nullptr;
+const CControlServices* g_previousControlServices = nullptr;
+PaletteFileDialogFn g_previousPaletteDialog = nullptr;
 
 } // namespace
 
@@ -80,10 +81,9 @@ CEditorApp::CEditorApp()
         flag = true;
     if (!g_app) {
         g_app = this;
-        m_services.reset(new (std::nothrow) Services(*this));
-        m_previousServices = SetAppServices(m_services.get());
-        SetControlServices(&g_controlServices);
-        SetPaletteFileDialog(&ShowFileDialog);
+        g_previousAppServices = SetAppServices(&g_appServices);
+        g_previousControlServices = SetControlServices(&g_controlServices);
+        g_previousPaletteDialog = SetPaletteFileDialog(&ShowFileDialog);
     }
 }
 
@@ -94,10 +94,10 @@ CEditorApp::~CEditorApp() {
     if (m_imageFrameMenu)
         DestroyMenu(m_imageFrameMenu);
     if (g_app == this) {
-        SetAppServices(m_previousServices);
+        SetAppServices(g_previousAppServices);
+        SetControlServices(g_previousControlServices);
+        SetPaletteFileDialog(g_previousPaletteDialog);
         g_app = nullptr;
-        SetControlServices(nullptr);
-        SetPaletteFileDialog(nullptr);
     }
 }
 

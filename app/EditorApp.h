@@ -231,11 +231,6 @@ private:
     std::vector<CMDIChildWnd*> m_searchFrames;
     static SearchHooks s_searchHooks;
 
-    // What the lower layers borrow of the application object, installed while it is the one.
-    class Services;
-    std::unique_ptr<Services> m_services;
-    CAppServices* m_previousServices = nullptr;
-
     static constexpr int kSharedBrushCount = 5;
     static constexpr int kSharedBitmapCount = 4;
     HBRUSH m_sharedBrushes[kSharedBrushCount];

@@ -144,9 +144,10 @@ private:
     CMDIChildWnd* ActiveImageFrame() const;
     // Hands a tool or colour change of a box on to the image frames of the scope.
     void PassBoxChangeToImageFrames(NMHDR* header, BoxChangeScope scope);
-    // Opens the captured bitmap, comes back to the front and deletes the bitmap.
     // The frame and its floating tool boxes leave the screen, so the picture shows none of the program.
     void HideForCapture();
+    // Opens the captured bitmap, comes back to the front with the floating boxes the user had shown, and
+    // deletes the bitmap.
     void EndCapture(HBITMAP bitmap);
 
     CMainStatusBar m_statusBar;

@@ -29,10 +29,8 @@ void CMainFrame::OnCaptureFixedRegion() {
 }
 
 void CMainFrame::HideForCapture() {
-    for (CToolBoxBar* box : {&m_drawToolsBox, &m_colorBox}) {
-        if (box->m_miniFrame && box->m_miniFrame->m_hWnd)
-            ShowWindow(box->m_miniFrame->m_hWnd, SW_HIDE);
-    }
+    HideFloatingBar(&m_drawToolsBox);
+    HideFloatingBar(&m_colorBox);
     ShowWindow(m_hWnd, SW_HIDE);
 }
 

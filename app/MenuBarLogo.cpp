@@ -1,7 +1,6 @@
 #include "app/MenuBarLogo.h"
 
 #include "app/EditorApp.h"
-#include "image/GdiHolders.h"
 
 #include <commctrl.h>
 
@@ -21,20 +20,13 @@ int MenuRowHeight(const RECT& firstItem) {
 
 } // namespace
 
-CMenuBarLogo::~CMenuBarLogo() {
-    if (m_bitmap)
-        DeleteObject(m_bitmap);
-}
-
 bool CMenuBarLogo::Create(HWND frame, HINSTANCE module, UINT bitmapId, int width, int height, bool separator,
                           bool hoverFrame) {
     COLORMAP maps[] = {{RGB(0, 0, 0), GetSysColor(COLOR_BTNTEXT)}, {RGB(255, 255, 255), GetSysColor(COLOR_BTNFACE)}};
     const HBITMAP bitmap = CreateMappedBitmap(module, static_cast<INT_PTR>(bitmapId), 0, maps, 2);
     if (!bitmap)
         return false;
-    if (m_bitmap)
-        DeleteObject(m_bitmap);
-    m_bitmap = bitmap;
+    m_bitmap.reset(bitmap);
     m_frame = frame;
     m_width = width;
     m_height = height;
@@ -94,7 +86,7 @@ void CMenuBarLogo::Paint() {
         return;
     {
         MemoryDc source(dc);
-        SelectGuard picture(source.get(), m_bitmap);
+        SelectGuard picture(source.get(), m_bitmap.get());
         if (picture.ok())
             BitBlt(dc, logo.left, logo.top, m_width, m_height, source.get(), 0, 0, SRCCOPY);
     }

@@ -2,12 +2,13 @@
 // drawn it. A left click on the picture opens the web page; the pointer over it is a hand.
 #pragma once
 
+#include "image/GdiHolders.h"
+
 #include <windows.h>
 
 class CMenuBarLogo {
   public:
     CMenuBarLogo() = default;
-    ~CMenuBarLogo();
     CMenuBarLogo(const CMenuBarLogo&) = delete;
     CMenuBarLogo& operator=(const CMenuBarLogo&) = delete;
 
@@ -15,7 +16,7 @@ class CMenuBarLogo {
     // picture cannot be loaded. The separator is an etched line before the picture; the hover frame a raised
     // edge around it while the pointer is on it.
     bool Create(HWND frame, HINSTANCE module, UINT bitmapId, int width, int height, bool separator, bool hoverFrame);
-    bool IsCreated() const { return m_bitmap != nullptr; }
+    bool IsCreated() const { return static_cast<bool>(m_bitmap); }
 
     // The picture's place in the frame's window coordinates: at the right end of the row of the first menu
     // item. Empty without a picture or a menu, and where a menu item would lie under it.
@@ -33,7 +34,7 @@ class CMenuBarLogo {
     bool Contains(POINT screen) const;
 
     HWND m_frame = nullptr;
-    HBITMAP m_bitmap = nullptr;
+    GdiObject<HBITMAP> m_bitmap;
     int m_width = 0;
     int m_height = 0;
     bool m_separator = false;

@@ -207,8 +207,8 @@ void CMainFrame::RestoreBoxLayout() {
             FloatControlBar(&box, {state.m_left, state.m_top}, static_cast<DWORD>(state.m_dockSide));
             // Shown once the frame is (ShowFloatingBar): a window manager keeps an owned window above its owner
             // only when the owner was on screen first.
-            if (box.m_miniFrame && !IsWindowVisible(m_hWnd))
-                ShowWindow(box.m_miniFrame->m_hWnd, SW_HIDE);
+            if (!IsWindowVisible(m_hWnd))
+                HideFloatingBar(&box);
             continue;
         }
         const DWORD boxSide = state.m_dockSide == static_cast<int>(kBarAlignRight) ? kBarAlignRight : kBarAlignLeft;

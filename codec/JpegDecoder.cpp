@@ -13,7 +13,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-// libjpeg reports errors by calling JpegErrorExit, which long-jumps back into DecodeImage. Objects with
+// libjpeg reports errors through the error manager's exit, which long-jumps back into DecodeImage. Objects with
 // destructors are therefore made before the jump point and outlive it; nothing between holds one.
 
 namespace {

@@ -12,7 +12,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-// libjpeg reports errors by calling JpegErrorExit, which long-jumps back into Encode. Objects with
+// libjpeg reports errors through the error manager's exit, which long-jumps back into Encode. Objects with
 // destructors are made before the jump point and outlive it; nothing between holds one.
 
 namespace {

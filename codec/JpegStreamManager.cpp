@@ -32,8 +32,7 @@ bool WriteOut(CJpegStreamManager* self, uint32_t count)
     }
 }
 
-} // namespace
-
+// Formats libjpeg's current message into the manager's buffer and long-jumps to its return point.
 void JpegErrorExit(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
@@ -45,6 +44,8 @@ void JpegErrorExit(j_common_ptr cinfo)
     }
     std::longjmp(err->jump, 1);
 }
+
+} // namespace
 
 jpeg_error_mgr* InitJpegErrorManager(JpegErrorManager* err, char* message)
 {

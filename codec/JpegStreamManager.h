@@ -17,10 +17,8 @@ struct JpegErrorManager {
     char* message;
 };
 
-// Formats libjpeg's current message into the manager's buffer and long-jumps to its return point.
-void JpegErrorExit(j_common_ptr cinfo);
-// libjpeg's standard error manager ending in JpegErrorExit with the message into `message` (may be null);
-// the caller sets the return point with setjmp(err->jump) before the first libjpeg call.
+// libjpeg's standard error manager whose error exit formats the message into `message` (may be null) and
+// long-jumps to err->jump; the caller sets that return point with setjmp before the first libjpeg call.
 jpeg_error_mgr* InitJpegErrorManager(JpegErrorManager* err, char* message);
 
 // Reads and writes through a 4096-byte buffer. libjpeg holds pointers to the two managers inside it; the

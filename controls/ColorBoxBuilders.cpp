@@ -25,7 +25,6 @@ void SetPlainBackground(CControlItem* item) {
 // A background picture of the application's shared bitmap `id`, `key` where the bitmap is missing.
 void SetPictureBackground(CControlItem* item, int id, COLORREF key) {
     CBrushSpec picture;
-    picture.Free();
     picture.SetSharedBitmap(ControlServices().SharedBitmap(id));
     picture.m_fallbackColor = key;
     item->SetBrushList({&picture});

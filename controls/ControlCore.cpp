@@ -384,6 +384,23 @@ void OnControlLButtonDblClk(HWND window) {
 
 // ---- Painting
 
+HBRUSH DescriptionBrush(const CBrushSpec& spec, GdiObject<HBRUSH>* made) {
+    HBRUSH brush = nullptr;
+    if (const LOGBRUSH* logBrush = spec.GetLogBrush()) {
+        made->reset(CreateBrushIndirect(logBrush));
+        brush = made->get();
+    } else if (spec.GetSharedBrush()) {
+        brush = spec.GetSharedBrush();
+    } else if (spec.GetSharedBitmap()) {
+        brush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    }
+    if (!brush) {
+        made->reset(CreateSolidBrush(spec.m_fallbackColor));
+        brush = *made ? made->get() : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    }
+    return brush;
+}
+
 void PaintControlItem(HWND window, HDC dc) {
     if (!window || !dc)
         return;
@@ -401,26 +418,13 @@ void PaintControlItem(HWND window, HDC dc) {
     if (item->m_borderPens.empty())
         pens = &brushColoredPens;
 
-    // The brush: its own LOGBRUSH, the shared brush, nothing under a shared bitmap, else the fallback colour.
     GdiObject<HBRUSH> madeBrush;
-    HBRUSH brush = nullptr;
+    const HBRUSH brush = DescriptionBrush(*brushSpec, &madeBrush);
     const HBITMAP sharedBitmap = brushSpec->GetSharedBitmap();
-    if (logBrush) {
-        madeBrush.reset(CreateBrushIndirect(logBrush));
-        brush = madeBrush.get();
-    } else if (brushSpec->GetSharedBrush()) {
-        brush = brushSpec->GetSharedBrush();
-    } else if (sharedBitmap) {
-        brush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    }
-    if (!brush) {
-        madeBrush.reset(CreateSolidBrush(brushSpec->m_fallbackColor));
-        brush = madeBrush ? madeBrush.get() : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    }
 
     if (sharedBitmap) {
         BITMAP info{};
-        OwnedDc memory(CreateCompatibleDC(dc));
+        MemoryDc memory(dc);
         if (memory && GetObjectA(sharedBitmap, sizeof(info), &info)) {
             SelectGuard select(memory.get(), sharedBitmap);
             if (select.ok())

@@ -6,6 +6,7 @@
 
 #include "controls/ControlItem.h"
 #include "image/DcFormats.h"
+#include "image/GdiHolders.h"
 
 #include <string>
 
@@ -106,6 +107,9 @@ void OnControlLButtonDblClk(HWND window);
 
 // Background and 3-D border of the control's current state, into `dc`.
 void PaintControlItem(HWND window, HDC dc);
+// The brush a description paints with: its own LOGBRUSH (made into `made`), the shared brush, the null brush
+// under a shared bitmap, else its fallback colour (into `made`; white when even that cannot be made).
+HBRUSH DescriptionBrush(const CBrushSpec& spec, GdiObject<HBRUSH>* made);
 
 // ---- implementation of the template
 

@@ -197,7 +197,7 @@ void Paint(HWND window, HDC dc, CImageControlData* data) {
         return;
     }
     // Off the screen first: background, picture and grid appear at once.
-    OwnedDc memory(CreateCompatibleDC(dc));
+    MemoryDc memory(dc);
     GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(dc, cw, ch));
     if (!memory || !bitmap)
         return;
@@ -359,7 +359,7 @@ void FloodFillAt(HWND window, CImageControlData* data, POINT at) {
     const int py = at.y / zoom;
     const HDC color = data->color.dc;
     const COLORREF target = GetPixel(color, px, py);
-    OwnedDc mono(CreateCompatibleDC(color));
+    MemoryDc mono(color);
     GdiObject<HBITMAP> bitmap(CreateBitmap(data->width, data->height, 1, 1, nullptr));
     GdiObject<HBRUSH> brush(CreateSolidBrush(data->drawColor));
     if (!mono || !bitmap || !brush)

@@ -78,8 +78,8 @@ void PaintSwatch(HDC dc, const CXBrushItem* item, const RECT& swatch) {
     if (spec && !logBrush) {
         // A separator borrows a shared pattern brush. Left unpainted, it would keep whatever the screen held
         // there before, such as another box's colours after the boxes move.
-        if (const HBRUSH shared = spec->GetSharedBrush())
-            FillRect(dc, &swatch, shared);
+        GdiObject<HBRUSH> made;
+        FillRect(dc, &swatch, DescriptionBrush(*spec, &made));
         return;
     }
     CBorderPens* pens = item->m_swatchPens;

@@ -213,7 +213,7 @@ bool WriteClipboard(CXImageControlData* data, const RECT& rect) {
     const int height = rect.bottom - rect.top;
     const bool is32Bit = Is32BitFormat(data);
     const bool withMask = IsIconOrCursor(data);
-    OwnedDc colorDc(CreateCompatibleDC(data->m_imagePlane.dc));
+    MemoryDc colorDc(data->m_imagePlane.dc);
     GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(data->m_imagePlane.dc, width, height));
     if (!colorDc || !bitmap)
         return false;

@@ -54,23 +54,6 @@ template <class Item> Item* NewChild(int id, const RECT& rect, DWORD style = WS_
     return item;
 }
 
-// A picture of the application's shared pattern brush `id` filling the whole item.
-CXBrushItem* NewPatternPicture(int id, const RECT& rect, int patternId) {
-    CXBrushItem* picture = NewChild<CXBrushItem>(id, rect);
-    if (!picture)
-        return nullptr;
-    picture->m_borderWidth = 0;
-    picture->m_swatchBorderWidth = 0;
-    const RECT swatch{0, 0, rect.right - rect.left, rect.bottom - rect.top};
-    picture->SetSwatchRect(&swatch);
-    if (CBrushSpec* brush = picture->m_swatchBrush) {
-        brush->Free();
-        brush->SetSharedBrush(ControlServices().SharedBrush(patternId));
-        brush->m_fallbackColor = kPanelBorder;
-    }
-    return picture;
-}
-
 // One of the two swatches of the screen colour (kind 1) and its inverse (kind 2).
 CXBrushItem* NewScreenSwatch(int id, const RECT& rect, const CBrushSpec* shown, int kind, int backgroundId) {
     CXBrushItem* swatch = new (std::nothrow) CXBrushItem(shown);
@@ -84,7 +67,6 @@ CXBrushItem* NewScreenSwatch(int id, const RECT& rect, const CBrushSpec* shown, 
     if (swatch->m_swatchBrush)
         swatch->m_swatchBrush->m_kind = kind;
     CBrushSpec background;
-    background.Free();
     background.SetSharedBitmap(ControlServices().SharedBitmap(backgroundId));
     background.m_fallbackColor = kWhite;
     swatch->SetBrushList({&background});

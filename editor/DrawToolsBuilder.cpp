@@ -164,6 +164,23 @@ void BuildRoundRectStyleButtons(CContainerItem* group, const SIZE* cellSize) {
     FillGroup(group, cellSize, kRoundRectStyles, kRedMask);
 }
 
+CXBrushItem* NewPatternPicture(int id, const RECT& rect, int patternId) {
+    CXBrushItem* picture = new (std::nothrow) CXBrushItem;
+    if (!picture)
+        return nullptr;
+    picture->m_childId = id;
+    picture->SetRect(&rect);
+    picture->m_borderWidth = 0;
+    picture->m_swatchBorderWidth = 0;
+    const RECT swatch{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+    picture->SetSwatchRect(&swatch);
+    if (CBrushSpec* brush = picture->m_swatchBrush) {
+        brush->SetSharedBrush(ControlServices().SharedBrush(patternId));
+        brush->m_fallbackColor = kPanelBorder;
+    }
+    return picture;
+}
+
 void BuildDrawToolsPanel(CContainerItem* panel, const CDrawToolsBoxLayout* layout) {
     if (!panel || !layout)
         return;
@@ -176,21 +193,8 @@ void BuildDrawToolsPanel(CContainerItem* panel, const CDrawToolsBoxLayout* layou
 
     AppendGroup(panel, 50, layout->m_toolGroup, BuildToolButtons, SIZE{22, 22});
 
-    if (CXBrushItem* separator = new (std::nothrow) CXBrushItem) {
-        separator->m_borderWidth = 0;
-        separator->m_swatchBorderWidth = 0;
-        separator->SetRect(&layout->m_separator);
-        // The pattern fills the whole separator.
-        const RECT swatch{0, 0, layout->m_separator.right - layout->m_separator.left,
-                          layout->m_separator.bottom - layout->m_separator.top};
-        separator->SetSwatchRect(&swatch);
-        if (CBrushSpec* brush = separator->m_swatchBrush) {
-            brush->Free();
-            brush->SetSharedBrush(ControlServices().SharedBrush(IDB_PATTERN_SEPARATOR_H));
-            brush->m_fallbackColor = kPanelBorder;
-        }
+    if (CXBrushItem* separator = NewPatternPicture(0, layout->m_separator, IDB_PATTERN_SEPARATOR_H))
         AppendChildItem(panel, separator);
-    }
 
     AppendGroup(panel, 51, layout->m_brushShapeGroup, BuildBrushShapeButtons, SIZE{22, 11});
     AppendGroup(panel, 52, layout->m_backgroundModeGroup, BuildTransparencyButtons, SIZE{40, 27});

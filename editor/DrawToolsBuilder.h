@@ -33,6 +33,10 @@ void BuildRectangleStyleButtons(CContainerItem* group, const SIZE* cellSize);
 void BuildEllipseStyleButtons(CContainerItem* group, const SIZE* cellSize);
 void BuildRoundRectStyleButtons(CContainerItem* group, const SIZE* cellSize);
 
+// A separator picture with child id `id` at `rect`: the application's shared pattern brush `patternId` fills it
+// whole, with no border. Null when it cannot be allocated.
+CXBrushItem* NewPatternPicture(int id, const RECT& rect, int patternId);
+
 // The whole panel (child id 302) from the nine rectangles; nothing for a null argument.
 void BuildDrawToolsPanel(CContainerItem* panel, const CDrawToolsBoxLayout* layout);
 

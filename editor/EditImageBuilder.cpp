@@ -20,7 +20,6 @@ void MoveBox(RECT* box, int left, int top) {
 
 CBrushSpec SharedPatternBrush(int id, COLORREF key) {
     CBrushSpec brush;
-    brush.Free();
     brush.SetSharedBrush(ControlServices().SharedBrush(id));
     brush.m_fallbackColor = key;
     return brush;

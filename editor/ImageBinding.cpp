@@ -599,7 +599,7 @@ bool SetImageControlBitmap(HWND window, HBITMAP bitmap) {
     SIZE size;
     if (!GetBitmapSize(bitmap, &size) || size.cx <= 0 || size.cy <= 0)
         return false;
-    OwnedDc source(CreateCompatibleDC(data->m_imagePlane.dc));
+    MemoryDc source(data->m_imagePlane.dc);
     if (!source)
         return false;
     const HGDIOBJ old = SelectObject(source.get(), bitmap);

@@ -33,6 +33,19 @@ DWORD DockSideAt(CFrameWnd* frame, DWORD sides, POINT screen) {
     return 0;
 }
 
+// Docks the bar on the side of the frame whose edge the screen point is on, its top at the point's height;
+// false (and nothing done) elsewhere.
+bool DockAtPoint(CFrameWnd* frame, CControlBar* bar, POINT screen) {
+    const DWORD side = DockSideAt(frame, bar->m_dockSides, screen);
+    if (!side)
+        return false;
+    RECT rect = {};
+    GetWindowRect(bar->m_hWnd, &rect);
+    OffsetRect(&rect, 0, screen.y - rect.top);
+    frame->DockControlBar(bar, side, &rect);
+    return true;
+}
+
 // Whether the cursor went far enough from where the button was pressed to make a drag rather than a click.
 bool DraggedFar(POINT from, POINT to) {
     return std::abs(to.x - from.x) > GetSystemMetrics(SM_CXDRAG) || std::abs(to.y - from.y) > GetSystemMetrics(SM_CYDRAG);
@@ -151,7 +164,8 @@ void CDockBar::LayoutBars() {
         if (!bar->IsVisible())
             continue;
         const SIZE size = bar->CalcFixedSize();
-        SetWindowPos(bar->m_hWnd, nullptr, 0, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        // Painted anew where it lands: bits copied from where it stood may lie under a bar moved there first.
+        SetWindowPos(bar->m_hWnd, nullptr, 0, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
         top += size.cy;
     }
 }
@@ -183,18 +197,8 @@ void CMiniDockFrameWnd::FitBar() {
     SetWindowPos(m_bar->m_hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool CMiniDockFrameWnd::DockAtCursor() {
-    POINT at = {};
-    GetCursorPos(&at);
-    const DWORD side = m_bar ? DockSideAt(m_frame, m_bar->m_dockSides, at) : 0;
-    if (!side)
-        return false;
-    RECT rect = {};
-    GetWindowRect(m_bar->m_hWnd, &rect);
-    OffsetRect(&rect, 0, at.y - rect.top);
-    // Docking destroys this window.
-    m_frame->DockControlBar(m_bar, side, &rect);
-    return true;
+void CMiniDockFrameWnd::MoveToCursor(POINT at) {
+    SetWindowPos(m_hWnd, nullptr, at.x - m_grab.x, at.y - m_grab.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -226,8 +230,7 @@ LRESULT CMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         if (m_moving) {
             POINT at = {};
             GetCursorPos(&at);
-            SetWindowPos(m_hWnd, nullptr, at.x - m_grab.x, at.y - m_grab.y, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            MoveToCursor(at);
             return 0;
         }
         break;
@@ -240,10 +243,9 @@ LRESULT CMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
             // A click that did not move is half of a double click, not a drop.
             if (!DraggedFar(m_pressAt, at))
                 return 0;
-            if (DockAtCursor())
-                return 0;
-            SetWindowPos(m_hWnd, nullptr, at.x - m_grab.x, at.y - m_grab.y, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            // Docking destroys this window.
+            if (!DockAtPoint(m_frame, m_bar, at))
+                MoveToCursor(at);
             return 0;
         }
         break;
@@ -252,8 +254,12 @@ LRESULT CMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         break;
     case WM_EXITSIZEMOVE:
         // Moved by the system (from the window menu) with the cursor onto an edge of the frame: the bar docks there.
-        if (DockAtCursor())
-            return 0;
+        if (m_frame && m_bar) {
+            POINT at = {};
+            GetCursorPos(&at);
+            if (DockAtPoint(m_frame, m_bar, at))
+                return 0;
+        }
         break;
     case WM_NOTIFY:
     case WM_COMMAND:
@@ -423,12 +429,8 @@ void CToolBar::DropAt(POINT screen) {
         return;
     RECT own = {};
     GetWindowRect(m_hWnd, &own);
-    if (const DWORD side = DockSideAt(frame, m_dockSides, screen)) {
-        RECT at = {own.left, screen.y, own.right, screen.y + (own.bottom - own.top)};
-        frame->DockControlBar(this, side, &at);
-    } else {
+    if (!DockAtPoint(frame, this, screen))
         frame->FloatControlBar(this, {screen.x - (m_dragStart.x - own.left), screen.y});
-    }
 }
 
 LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

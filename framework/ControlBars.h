@@ -78,8 +78,8 @@ protected:
     void PostNcDestroy() override;
 
 private:
-    // Docks the bar on the side of the frame whose edge the cursor is on; false (and nothing done) elsewhere.
-    bool DockAtCursor();
+    // Puts the window where the cursor at `at` holds the caption.
+    void MoveToCursor(POINT at);
 
     CFrameWnd* m_frame = nullptr;
     CControlBar* m_bar = nullptr;

@@ -160,6 +160,11 @@ void CFrameWnd::ShowFloatingBar(CControlBar* bar) {
         ShowFloatingWindow(bar->m_miniFrame->m_hWnd);
 }
 
+void CFrameWnd::HideFloatingBar(CControlBar* bar) {
+    if (bar && bar->m_miniFrame && bar->m_miniFrame->m_hWnd)
+        ShowWindow(bar->m_miniFrame->m_hWnd, SW_HIDE);
+}
+
 bool CFrameWnd::EnableDocking(DWORD sides) {
     if (!m_hWnd)
         return false;
@@ -584,11 +589,6 @@ bool CMDIChildWnd::Create(const char* title, DWORD style, CMDIFrameWnd* parent, 
     return made && m_hWnd;
 }
 
-void CMDIChildWnd::MakePlainFrame(CREATESTRUCTA& cs) {
-    cs.dwExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
-    cs.lpszClass = RegisterPlainClassOnce(kPlainChildClass);
-}
-
 CPlainChildFrame::~CPlainChildFrame() {
     if (m_frameIcon)
         DestroyIcon(m_frameIcon);
@@ -597,7 +597,8 @@ CPlainChildFrame::~CPlainChildFrame() {
 bool CPlainChildFrame::PreCreateWindow(CREATESTRUCTA& cs) {
     if (!CMDIChildWnd::PreCreateWindow(cs))
         return false;
-    MakePlainFrame(cs);
+    cs.dwExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
+    cs.lpszClass = RegisterPlainClassOnce(kPlainChildClass);
     return true;
 }
 
@@ -606,8 +607,7 @@ bool CPlainChildFrame::SetFrameIcon(HINSTANCE module, UINT id) {
         static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     if (!icon)
         return false;
-    if (m_hWnd)
-        SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     if (m_frameIcon)
         DestroyIcon(m_frameIcon);
     m_frameIcon = icon;

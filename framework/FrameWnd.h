@@ -34,6 +34,8 @@ public:
     void ShowControlBar(CControlBar* bar, bool show);
     // Shows a floating bar that is meant to be shown above the frame; for bars floated before the frame showed.
     void ShowFloatingBar(CControlBar* bar);
+    // Takes a floating bar's window off the screen; the bar keeps its own visibility for ShowFloatingBar.
+    void HideFloatingBar(CControlBar* bar);
 
     // Makes dock bars along the left and right edges (the sides named by kBarAlignLeft / kBarAlignRight).
     bool EnableDocking(DWORD sides);
@@ -124,15 +126,13 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // For a frame whose bars and views cover it whole: no client edge, and a class with no style, cursor,
-    // background or icon.
-    static void MakePlainFrame(CREATESTRUCTA& cs);
 
 private:
     CMDIFrameWnd* m_mdiFrame = nullptr;
 };
 
-// A child frame whose bars and views cover it whole (see MakePlainFrame), with an icon it owns.
+// A child frame whose bars and views cover it whole, with an icon it owns: no client edge, and a class with no
+// style, cursor, background or icon.
 class CPlainChildFrame : public CMDIChildWnd {
 public:
     ~CPlainChildFrame() override;

@@ -93,7 +93,7 @@ Step ReadBitmap(FormatPtr* image) {
     BITMAP info;
     if (!bitmap || GetObjectA(bitmap, sizeof(info), &info) == 0)
         return Step::Failed;
-    const OwnedDc dc(CreateCompatibleDC(nullptr));
+    const MemoryDc dc(nullptr);
     const SelectGuard select(dc.get(), bitmap);
     if (!select.ok())
         return Step::Failed;
@@ -117,7 +117,7 @@ bool ApplyClipboardMask(FormatPtr* image) {
     const COLORREF screenColor = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
 
     const GdiObject<HBITMAP> maskBitmap(CreateBitmap(width, height, 1, 1, p + 4));
-    const OwnedDc dc(CreateCompatibleDC(nullptr));
+    const MemoryDc dc(nullptr);
     const SelectGuard select(dc.get(), maskBitmap.get());
     if (!maskBitmap || !select.ok())
         return false;

@@ -502,7 +502,8 @@ bool ConvertTo32Bit(CImageFormat* format) {
 
 bool ConvertBitDepth(CImageFormat* format, int bitCount, HPALETTE palette, bool dither, bool blend,
                      COLORREF blendColor, BYTE threshold) {
-    if (!GetColorRows(format, 32).Valid())
+    const RasterRows rows = GetColorRows(format, 32);
+    if (!rows.Valid())
         return false;
     if (bitCount == 32)
         return true;
@@ -511,31 +512,21 @@ bool ConvertBitDepth(CImageFormat* format, int bitCount, HPALETTE palette, bool 
     const bool hasMask = format->m_mask != nullptr;
     const bool palettised = bitCount <= 8;
 
-    if (palettised && dither && !hasMask && !blend && GetColorRows(format, 32).bottomUp) {
-        // The working image would differ from the format only in its alpha, which neither the palette nor
-        // the dithering looks at: the format's own pixels serve, the dithering refuses before it writes
-        // any, and the format is replaced once they are used.
-        PaletteHolder own;
-        if (!palette) {
-            own.reset(CreateReducedPalette(format, bitCount, false, false));
-            palette = own.get();
-            if (!palette)
-                return false;
-        }
-        FormatPtr dithered(DitherWorkingImage(format, bitCount, palette, true));
-        if (!dithered)
+    // Dithered without a mask or blending, the working image would differ from the format only in its alpha,
+    // which neither the palette nor the dithering looks at: the format's own pixels serve, the dithering
+    // refuses before it writes any, and the format is replaced once they are used.
+    const bool ownPixels = palettised && dither && !hasMask && !blend && rows.bottomUp;
+    FormatPtr work;
+    if (!ownPixels) {
+        work.reset(MakeWorkingImage(format, hasMask, blend, blendColor, threshold));
+        if (!work)
             return false;
-        Adopt(format, std::move(dithered));
-        return true;
     }
-
-    FormatPtr work(MakeWorkingImage(format, hasMask, blend, blendColor, threshold));
-    if (!work)
-        return false;
+    CImageFormat* source = ownPixels ? format : work.get();
 
     PaletteHolder made;
     if (palettised && !palette) {
-        made.reset(CreateReducedPalette(work.get(), bitCount, false, hasMask));
+        made.reset(CreateReducedPalette(source, bitCount, false, hasMask));
         palette = made.get();
         if (!palette)
             return false;
@@ -543,7 +534,7 @@ bool ConvertBitDepth(CImageFormat* format, int bitCount, HPALETTE palette, bool 
 
     if (palettised && dither) {
         // Without a mask the working image is not used again.
-        FormatPtr dithered(DitherWorkingImage(work.get(), bitCount, palette, !hasMask));
+        FormatPtr dithered(DitherWorkingImage(source, bitCount, palette, !hasMask));
         if (!dithered)
             return false;
         if (!hasMask) {

@@ -186,7 +186,7 @@ CImageFormat* ImageFormatFromBitmapHandle(HBITMAP bitmap, int bitCount) {
     if (!bitmap)
         return nullptr;
     ScreenDcHolder screen;
-    OwnedDc dc(CreateCompatibleDC(screen.get()));
+    MemoryDc dc(screen.get());
     if (!dc)
         return nullptr;
     SelectGuard select(dc.get(), bitmap);

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -32,29 +33,11 @@ void WriteGroup(int16_t* out, const RGBQUAD* table, const int index[4]) {
 
 } // namespace
 
-namespace {
+thread_local CPaletteDitherer::Tables CPaletteDitherer::t_spareTables;
 
-thread_local CPaletteDitherer::Tables t_spareTables;
+CPaletteDitherer::CPaletteDitherer() { std::swap(m_t, t_spareTables); }
 
-} // namespace
-
-void CPaletteDitherer::Tables::Swap(Tables& other) {
-    farthest.swap(other.farthest);
-    nearest.swap(other.nearest);
-    coarseFarthest.swap(other.coarseFarthest);
-    coarseNearest.swap(other.coarseNearest);
-    coarseEntries.swap(other.coarseEntries);
-    coarseStart.swap(other.coarseStart);
-    coarseCount.swap(other.coarseCount);
-    candidates.swap(other.candidates);
-    cellStart.swap(other.cellStart);
-    cellCount.swap(other.cellCount);
-    spareRow.swap(other.spareRow);
-}
-
-CPaletteDitherer::CPaletteDitherer() { m_t.Swap(t_spareTables); }
-
-CPaletteDitherer::~CPaletteDitherer() { m_t.Swap(t_spareTables); }
+CPaletteDitherer::~CPaletteDitherer() { std::swap(m_t, t_spareTables); }
 
 bool CPaletteDitherer::Setup(BITMAPINFOHEADER* header, uint32_t* pixels) {
     if (!header || !pixels)

@@ -59,7 +59,7 @@ private:
     bool BuildCell(int cell);
     bool BuildCoarseCell(int coarse);
     void BuildAxisTables();
-public:
+
     // The tables of one call; a thread keeps them between calls, as a fresh block of this size costs more
     // to map than a small image costs to dither.
     struct Tables {
@@ -78,11 +78,9 @@ public:
         std::vector<int32_t> cellStart; // the first group of the cell's list; -1 until the cell is built
         std::vector<int16_t> cellCount; // groups
         std::vector<uint32_t> spareRow; // the row below the last one
-        void Swap(Tables& other);
     };
-
-private:
     Tables m_t;
+    static thread_local Tables t_spareTables;
 };
 
 // Sets up a ditherer for the target and runs it; false when the set-up is refused.

@@ -238,7 +238,7 @@ BYTE GetScreenBitsPerPixel() {
 COLORREF GetNearestColorAtDepth(HDC dc, COLORREF color, bool useKind, int kind) {
     if (!dc)
         return color;
-    OwnedDc memory(CreateCompatibleDC(dc));
+    MemoryDc memory(dc);
     GdiObject<HBITMAP> bitmap(CreateBitmapOfKind(dc, 1, 1, useKind ? kind : 16));
     if (!memory || !bitmap)
         return color;
@@ -567,7 +567,7 @@ void FillShapeGradient(HDC dc, BYTE shape, const RECT* rect, BYTE direction, COL
     const int h = r.bottom - r.top;
     if (w <= 0 || h <= 0)
         return;
-    OwnedDc maskDc(CreateCompatibleDC(dc));
+    MemoryDc maskDc(dc);
     GdiObject<HBITMAP> maskBitmap(CreateBitmapOfKind(dc, w, h, 2));
     if (!maskDc || !maskBitmap)
         return;

@@ -92,7 +92,7 @@ bool GradientFillShape(CImageFormat* image, BYTE shape, const RECT* rect, bool d
     std::unique_ptr<CImageFormat> mask;
     {
         ScreenDcHolder screen;
-        OwnedDc dc(CreateCompatibleDC(screen.get()));
+        MemoryDc dc(screen.get());
         GdiObject<HBITMAP> bitmap(CreateBitmapOfKind(screen.get(), w, h, 2));
         if (!dc || !bitmap)
             return false;

@@ -113,7 +113,7 @@ COctreeQuantizer::Node* COctreeQuantizer::FindLeaf(uint32_t interleaved) {
     }
     for (;; ++level) {
         if (!*slot)
-            *slot = NewNode(level, level ? interleaved >> (3 * (8 - level)) : 0);
+            *slot = NewNode(level, interleaved >> (3 * (8 - level)));
         Node* node = *slot;
         if (level == kJumpLevels || (node->isLeaf && level < kJumpLevels))
             jump = node;
@@ -220,8 +220,8 @@ bool COctreeQuantizer::ProcessDibChecked(const BITMAPINFOHEADER* dib) {
             leaf->sumRed += r;
             leaf->sumGreen += g;
             leaf->sumBlue += b;
-            if (!found && m_leafCount > m_maxColors)
-                ReduceToLimit(); // a new leaf, filed with this pixel first
+            if (m_leafCount > m_maxColors)
+                ReduceToLimit(); // after a new leaf, or seeded colours above the limit, this pixel filed first
         }
     }
     return true;

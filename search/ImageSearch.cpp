@@ -88,10 +88,13 @@ CImageSource ImageSourceOfResult(const SearchResult* result) {
     case SEARCH_KIND_ICON: source.m_kind = IMAGE_KIND_ICON; break;
     default: return source; // any other kind leaves the source empty
     }
-    const auto text = [](const char* s) { return std::string(s ? s : ""); };
-    source.m_modulePath = text(result->folder) + text(result->fileName) + "." + text(result->extension);
-    source.m_resourceName = text(result->resourceName);
+    source.m_modulePath = ResultPath(*result);
+    source.m_resourceName = result->resourceName ? result->resourceName : "";
     source.m_resourceId = result->resourceId;
-    source.m_readOnly = 1;
     return source;
+}
+
+std::string ResultPath(const SearchResult& result) {
+    const auto text = [](const char* s) { return std::string(s ? s : ""); };
+    return text(result.folder) + text(result.fileName) + "." + text(result.extension);
 }

@@ -54,3 +54,5 @@ class CImageSearch {
 // resource's name and id, the image kind of the search kind, read-only. A null result or one of another
 // kind gives the empty source.
 CImageSource ImageSourceOfResult(const SearchResult* result);
+// The result's file: folder, name, "." and extension.
+std::string ResultPath(const SearchResult& result);

@@ -16,6 +16,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -30,9 +31,12 @@ const SearchExtension kExtensionTable[] = {
     {"exe", SEARCH_FILE_EXE, 1}, {"dll", SEARCH_FILE_DLL, 1}, {"ocx", SEARCH_FILE_DLL, 1},
 };
 
+constexpr int kExtensionCount = static_cast<int>(std::size(kExtensionTable));
+using ExtensionTable = SearchExtension[kExtensionCount];
+
 // The extension table with each entry enabled as the settings' flag list says.
-template <class Settings> void FillExtensions(const Settings& settings, SearchExtension (&table)[6]) {
-    for (int i = 0; i < 6; ++i) {
+template <class Settings> void FillExtensions(const Settings& settings, ExtensionTable& table) {
+    for (int i = 0; i < kExtensionCount; ++i) {
         table[i] = kExtensionTable[i];
         table[i].enabled = settings.GetExtensionFlag(i) ? 1 : 0;
     }
@@ -268,10 +272,10 @@ void CSearchFrame::OnFilterImages() {
     if (!app || !m_resultsView.m_hWnd)
         return;
     const CFilterSettings settings = app->GetSearchFilter();
-    SearchExtension table[6];
+    ExtensionTable table;
     FillExtensions(settings, table);
     CSearchFilterDlg dialog;
-    dialog.SetExtensions(table, 6);
+    dialog.SetExtensions(table, kExtensionCount);
     dialog.SetFilterSettings(settings);
     if (dialog.DoModal(m_hWnd) != IDOK)
         return;
@@ -298,10 +302,9 @@ void CSearchFrame::OpenSelectedImage(BYTE flag) {
     if (!app)
         return;
     const std::string name = std::string(result.fileName) + "." + result.extension;
-    const std::string path = std::string(result.folder) + name;
     const std::string type = Upper(result.extension);
     if (type == "ICO" || type == "CUR" || type == "BMP") {
-        app->OpenImageFile(path, name, type, result.imageIndex + 1);
+        app->OpenImageFile(ResultPath(result), name, type, result.imageIndex + 1);
         return;
     }
     CImageSource source = ImageSourceOfResult(&result);
@@ -450,15 +453,19 @@ LRESULT CSearchFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CMDIChildWnd::WindowProc(message, wParam, lParam);
 }
 
+namespace {
+
+// The Search command: the Search Image dialog over the main frame, then its search in a new search frame
+// registered with the application.
 void RunSearchCommand(CEditorApp& app) {
     CMainFrame* main = app.GetMainFrame();
     if (!main)
         return;
     const CSearchSettings criteria = app.GetSearchCriteria();
-    SearchExtension table[6];
+    ExtensionTable table;
     FillExtensions(criteria, table);
     CSearchImageDlg dialog;
-    dialog.SetExtensions(table, 6);
+    dialog.SetExtensions(table, kExtensionCount);
     dialog.m_folder = criteria.m_directory;
     dialog.m_subfolders = criteria.m_recursive;
     // OK has stored the choices in the search settings.
@@ -477,6 +484,8 @@ void RunSearchCommand(CEditorApp& app) {
     frame->MDIActivate();
     app.RegisterSearchFrame(frame);
 }
+
+} // namespace
 
 void InstallImageSearch() {
     CEditorApp::SearchHooks hooks;

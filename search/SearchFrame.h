@@ -86,10 +86,5 @@ class CSearchFrame : public CPlainChildFrame, public CSearchResultsFrame {
     int m_lastNotifiedItem = -1;
 };
 
-class CEditorApp;
-
-// The Search command: the Search Image dialog over the main frame, then its search in a new search frame
-// registered with the application.
-void RunSearchCommand(CEditorApp& app);
 // Gives the application its Search command and the current format of its search frames.
 void InstallImageSearch();

@@ -1,6 +1,5 @@
 #include "search/ViewSearchEditImg.h"
 
-#include "app/EditorApp.h"
 #include "app/ViewEditImg.h"
 #include "controls/ControlClasses.h"
 #include "controls/ControlCore.h"
@@ -9,17 +8,11 @@
 #include "editor/EditImageControl.h"
 #include "image/WaitCursor.h"
 #include "resources/ResourceIds.h"
-
-#include <cstdio>
+#include "search/ImageSearch.h"
 
 namespace {
 
 const char kViewClass[] = "LumadrelSearchEditView";
-
-std::string ResultPath(const SearchResult& result) {
-    return std::string(result.folder ? result.folder : "") + (result.fileName ? result.fileName : "") + "." +
-           (result.extension ? result.extension : "");
-}
 
 } // namespace
 
@@ -130,12 +123,7 @@ bool CViewSearchEditImg::LoadFileResult(const SearchResult& result) {
 
 bool CViewSearchEditImg::LoadResourceResult(const SearchResult& result) {
     CResourceLoadRequest request;
-    request.m_source.m_modulePath = ResultPath(result);
-    if (result.resourceName && result.resourceName[0])
-        request.m_source.m_resourceName = result.resourceName;
-    else
-        request.m_source.m_resourceId = result.resourceId;
-    request.m_source.m_kind = result.kind == SEARCH_KIND_BITMAP ? 3 : result.kind == SEARCH_KIND_CURSOR ? 2 : 1;
+    request.m_source = ImageSourceOfResult(&result);
     request.m_formatNumber = result.imageIndex + 1;
     const bool sameSource = request.m_source == m_lastResource.m_source;
     const int previousNumber = m_lastResource.m_formatNumber;

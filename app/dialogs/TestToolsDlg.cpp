@@ -22,9 +22,7 @@
 #include <commdlg.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
-#include <new>
 
 namespace {
 
@@ -131,20 +129,11 @@ HWND CTestToolsDlg::CreateSampleColorSliders() {
 }
 
 bool CTestToolsDlg::OnInitDialog() {
-    std::unique_ptr<CContainerItem> item(new (std::nothrow) CContainerItem);
-    if (item) {
-        const CSliderLayout layout;
-        BuildSliderItem(item.get(), &layout);
-        item->m_childId = IDC_TOOLS_SLIDER;
-        const RECT place = {0, 40, 120, 100};
-        item->SetRect(&place);
-        const HINSTANCE program = GetModuleHandleA(nullptr);
-        RegisterXSliderControlClass(program);
-        // The window copies its description when it is made.
-        CreateWindowExA(0, "XSliderControl", nullptr, WS_CHILD | WS_VISIBLE, place.left, place.top,
-                        place.right - place.left, place.bottom - place.top, m_hWnd,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TOOLS_SLIDER)), program, item.get());
-    }
+    CContainerItem item;
+    const CSliderLayout layout;
+    BuildSliderItem(&item, &layout);
+    item.m_childId = IDC_TOOLS_SLIDER;
+    CreateSample(item, IDC_TOOLS_SLIDER, {0, 40, 120, 100}); // the window copies its description
     return true;
 }
 

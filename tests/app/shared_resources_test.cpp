@@ -77,7 +77,7 @@ TEST(EditorApp, Windows95IsThe9xFamilyWithMinorVersionZero) {
 TEST_F(SharedResourcesTest, PatternDescriptionsComeFromTheApplicationsResourceModule) {
     CBrushSpec pattern(135);
     ASSERT_NE(nullptr, pattern.GetLogBrush());
-    GdiObject brush(CreateBrushIndirect(pattern.GetLogBrush()));
+    GdiObject<HBRUSH> brush(CreateBrushIndirect(pattern.GetLogBrush()));
     EXPECT_EQ(ExpectedPattern(), PaintWith(static_cast<HBRUSH>(brush.get())));
 }
 

@@ -265,6 +265,34 @@ TEST_F(ToolBoxesTest, RedockedBoxesNeverCoverEachOther) {
     }
 }
 
+// A box that the column moves is painted anew where it lands. Bits copied from where it stood could lie under
+// a box moved there first, and showed an empty Color box after Drawing Tools was dragged above it.
+TEST_F(ToolBoxesTest, BoxesMovedByTheColumnArePaintedWhole) {
+    CToolBoxBar& tools = m_frame->GetDrawToolsBox();
+    CToolBoxBar& colors = m_frame->GetColorBox();
+    ShowWindow(m_frame->m_hWnd, SW_SHOWMAXIMIZED);
+    Pump();
+    const RECT column = ScreenRect(colors.m_dockBar->m_hWnd);
+    RECT below = ScreenRect(tools.m_hWnd);
+    OffsetRect(&below, 0, column.bottom - 10 - below.top);
+    ASSERT_TRUE(m_frame->DockControlBar(&tools, kBarAlignRight, &below));
+    Pump();
+    ASSERT_LT(ScreenRect(colors.m_hWnd).top, ScreenRect(tools.m_hWnd).top);
+    RECT top = ScreenRect(tools.m_hWnd);
+    OffsetRect(&top, 0, column.top - top.top);
+    ASSERT_TRUE(m_frame->DockControlBar(&tools, kBarAlignRight, &top));
+    ASSERT_LT(ScreenRect(tools.m_hWnd).top, ScreenRect(colors.m_hWnd).top);
+    // All of the Color box's control that the column shows waits for its paint.
+    const RECT control = ScreenRect(m_frame->m_colorBoxWnd);
+    RECT shown = {}, waiting = {};
+    IntersectRect(&shown, &control, &column);
+    OffsetRect(&shown, -control.left, -control.top);
+    GetUpdateRect(m_frame->m_colorBoxWnd, &waiting, FALSE);
+    EXPECT_TRUE(EqualRect(&shown, &waiting)) << waiting.top << "-" << waiting.bottom << " of " << shown.top << "-"
+                                             << shown.bottom;
+    Pump();
+}
+
 // The user's ways of floating Drawing Tools and docking it again: a double click on its gripper floats it, then
 // a double click on the floating window's caption, or a drag of that caption onto the frame's right edge at the
 // top of the column or far below the Color box. Every step, and the next start from the stored layout, shows the

@@ -2,6 +2,9 @@
 // of a small pattern, and what paints and checks that pattern.
 #pragma once
 
+#include "image/DibLayout.h"
+#include "image/GdiHolders.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,22 +14,6 @@
 #include <vector>
 
 namespace pattern_module {
-
-// Deletes a GDI object the test made.
-class GdiObject {
-public:
-    explicit GdiObject(HGDIOBJ object = nullptr) : m_object(object) {}
-    ~GdiObject() {
-        if (m_object)
-            DeleteObject(m_object);
-    }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    HGDIOBJ get() const { return m_object; }
-
-private:
-    HGDIOBJ m_object;
-};
 
 constexpr int kSide = 8;
 
@@ -38,13 +25,7 @@ inline uint32_t PatternPixel(int x, int y) {
 // An 8 x 8, 24-bit bottom-up packed DIB of the test pattern: 40-byte header, no colour table, 8 rows of
 // 24 bytes.
 inline std::vector<BYTE> MakePatternDib() {
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = kSide;
-    header.biHeight = kSide; // bottom-up
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
+    const BITMAPINFOHEADER header = PlainDibHeader(kSide, kSide, 24); // bottom-up
     std::vector<BYTE> dib(sizeof(header) + kSide * kSide * 3);
     std::memcpy(dib.data(), &header, sizeof(header));
     for (int row = 0; row < kSide; ++row) {
@@ -64,25 +45,18 @@ inline std::vector<BYTE> MakePatternDib() {
 inline std::vector<uint32_t> PaintWith(HBRUSH brush) {
     std::vector<uint32_t> pixels;
     BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kSide;
-    info.bmiHeader.biHeight = -kSide;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader = PlainDibHeader(kSide, -kSide, 32);
     void* bits = nullptr;
-    GdiObject bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!bitmap.get() || !bits || !dc) {
-        if (dc)
-            DeleteDC(dc);
+    GdiObject<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const MemoryDc dc(nullptr);
+    if (!bitmap || !bits || !dc)
         return pixels;
+    {
+        const SelectGuard select(dc.get(), bitmap.get());
+        const RECT all = {0, 0, kSide, kSide};
+        FillRect(dc.get(), &all, brush);
+        GdiFlush();
     }
-    HGDIOBJ old = SelectObject(dc, bitmap.get());
-    const RECT all = {0, 0, kSide, kSide};
-    FillRect(dc, &all, brush);
-    GdiFlush();
-    SelectObject(dc, old);
-    DeleteDC(dc);
     const uint32_t* source = static_cast<const uint32_t*>(bits);
     for (int i = 0; i < kSide * kSide; ++i)
         pixels.push_back(source[i] & 0x00FFFFFFu);

@@ -220,51 +220,58 @@ TEST(Dither, WholeImagesFollowTheStepByStepDiffusion) {
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
-    const int width = 29, height = 11;
-    for (int bitCount : {8, 4, 1}) {
-        const int n = 1 << bitCount;
-        PackedDib dib(width, height, bitCount, n);
-        for (int i = 0; i < n; ++i)
-            dib.SetColor(i, static_cast<BYTE>(next()), static_cast<BYTE>(next()), static_cast<BYTE>(next()));
-        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-        for (uint32_t& p : pixels)
-            p = next() * 257u;
-        std::vector<uint32_t> want = pixels;
-        std::vector<int> indexes(want.size());
-        auto spread = [&](int x, int y, const int error[3], int w) {
-            if (x < 0 || x >= width || y >= height)
-                return;
-            uint32_t& p = want[static_cast<size_t>(y) * width + x];
-            uint32_t out = p & 0xFF000000u;
-            for (int ch = 0; ch < 3; ++ch) {
-                const int v = static_cast<int>((p >> (8 * ch)) & 0xFF) + error[ch] * w / 16;
-                out |= static_cast<uint32_t>(std::min(std::max(v, 0), 255)) << (8 * ch);
-            }
-            p = out;
-        };
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const uint32_t s = want[static_cast<size_t>(y) * width + x];
-                const int index = LinearNearest(dib.Table(), n, s);
-                indexes[static_cast<size_t>(y) * width + x] = index;
-                const RGBQUAD& e = dib.Table()[index];
-                const int error[3] = {static_cast<int>(s & 0xFF) - e.rgbBlue, static_cast<int>((s >> 8) & 0xFF) - e.rgbGreen,
-                                      static_cast<int>((s >> 16) & 0xFF) - e.rgbRed};
-                spread(x + 1, y, error, 7);
-                spread(x - 1, y + 1, error, 2);
-                spread(x, y + 1, error, 4);
-                spread(x + 1, y + 1, error, 1);
-            }
-        ASSERT_TRUE(DitherToPalette(dib.Header(), pixels.data()));
-        EXPECT_EQ(want, pixels) << bitCount << " bits: diffused values";
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const BYTE* row = dib.Row(y);
-                const int got = bitCount == 8 ? row[x]
-                                : bitCount == 4 ? (x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4)
-                                                : (row[x / 8] >> (7 - x % 8)) & 1;
-                ASSERT_EQ(indexes[static_cast<size_t>(y) * width + x], got) << bitCount << " bits at " << x << ", " << y;
-            }
+    // Sizes below the rows' lag and short last blocks of rows too.
+    const struct {
+        int width, height;
+    } sizes[] = {{29, 11}, {1, 5}, {2, 5}, {3, 1}, {5, 6}};
+    for (const auto& size : sizes) {
+        for (int bitCount : {8, 4, 1}) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+            const int width = size.width, height = size.height;
+            const int n = 1 << bitCount;
+            PackedDib dib(width, height, bitCount, n);
+            for (int i = 0; i < n; ++i)
+                dib.SetColor(i, static_cast<BYTE>(next()), static_cast<BYTE>(next()), static_cast<BYTE>(next()));
+            std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+            for (uint32_t& p : pixels)
+                p = next() * 257u;
+            std::vector<uint32_t> want = pixels;
+            std::vector<int> indexes(want.size());
+            auto spread = [&](int x, int y, const int error[3], int w) {
+                if (x < 0 || x >= width || y >= height)
+                    return;
+                uint32_t& p = want[static_cast<size_t>(y) * width + x];
+                uint32_t out = p & 0xFF000000u;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int v = static_cast<int>((p >> (8 * ch)) & 0xFF) + error[ch] * w / 16;
+                    out |= static_cast<uint32_t>(std::min(std::max(v, 0), 255)) << (8 * ch);
+                }
+                p = out;
+            };
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t s = want[static_cast<size_t>(y) * width + x];
+                    const int index = LinearNearest(dib.Table(), n, s);
+                    indexes[static_cast<size_t>(y) * width + x] = index;
+                    const RGBQUAD& e = dib.Table()[index];
+                    const int error[3] = {static_cast<int>(s & 0xFF) - e.rgbBlue, static_cast<int>((s >> 8) & 0xFF) - e.rgbGreen,
+                                          static_cast<int>((s >> 16) & 0xFF) - e.rgbRed};
+                    spread(x + 1, y, error, 7);
+                    spread(x - 1, y + 1, error, 2);
+                    spread(x, y + 1, error, 4);
+                    spread(x + 1, y + 1, error, 1);
+                }
+            ASSERT_TRUE(DitherToPalette(dib.Header(), pixels.data()));
+            EXPECT_EQ(want, pixels) << bitCount << " bits: diffused values";
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const BYTE* row = dib.Row(y);
+                    const int got = bitCount == 8 ? row[x]
+                                    : bitCount == 4 ? (x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4)
+                                                    : (row[x / 8] >> (7 - x % 8)) & 1;
+                    ASSERT_EQ(indexes[static_cast<size_t>(y) * width + x], got) << bitCount << " bits at " << x << ", " << y;
+                }
+        }
     }
 }
 

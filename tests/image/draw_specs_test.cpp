@@ -205,7 +205,7 @@ TEST(BrushSpec, NullSharedBrushLeavesNothingSetAndTheFallbackColourPaints) {
 }
 
 TEST(BrushSpec, EachSetterLeavesOnlyItsOwnSource) {
-    GdiObject bitmap(CreateBitmap(1, 1, 1, 1, nullptr));
+    GdiObject<HBITMAP> bitmap(CreateBitmap(1, 1, 1, 1, nullptr));
     ASSERT_NE(nullptr, bitmap.get());
     const HBRUSH shared = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
     const HBITMAP picture = static_cast<HBITMAP>(bitmap.get());
@@ -294,7 +294,7 @@ TEST(BrushSpec, AssignmentCopiesEveryFieldAndOwnsItsLogBrush) {
 }
 
 TEST(BrushSpec, BorrowedBitmapSurvivesEveryDescriptionThatBorrowedIt) {
-    GdiObject bitmap(CreateBitmap(2, 2, 1, 1, nullptr));
+    GdiObject<HBITMAP> bitmap(CreateBitmap(2, 2, 1, 1, nullptr));
     ASSERT_NE(nullptr, bitmap.get());
     const HBITMAP picture = static_cast<HBITMAP>(bitmap.get());
     {
@@ -316,7 +316,7 @@ TEST(BrushSpec, BorrowedBitmapSurvivesEveryDescriptionThatBorrowedIt) {
 }
 
 TEST(BrushSpec, FromBrushHandleTakesItsLogBrush) {
-    GdiObject hatched(CreateHatchBrush(HS_CROSS, RGB(12, 34, 56)));
+    GdiObject<HBRUSH> hatched(CreateHatchBrush(HS_CROSS, RGB(12, 34, 56)));
     ASSERT_NE(nullptr, hatched.get());
     CBrushSpec brush(static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
     EXPECT_TRUE(brush.SetFromBrushHandle(static_cast<HBRUSH>(hatched.get())));
@@ -456,7 +456,7 @@ TEST_F(ResourceTest, PatternDescriptionOutlivesItsModuleAndItsSource) {
 
     for (const CBrushSpec* spec : {&copy, &named}) {
         ASSERT_NE(nullptr, spec->GetLogBrush());
-        GdiObject brush(CreateBrushIndirect(spec->GetLogBrush()));
+        GdiObject<HBRUSH> brush(CreateBrushIndirect(spec->GetLogBrush()));
         ASSERT_NE(nullptr, brush.get());
         EXPECT_EQ(ExpectedPattern(), PaintWith(static_cast<HBRUSH>(brush.get())));
     }
@@ -482,11 +482,11 @@ TEST_F(ResourceTest, BadOrMissingPatternResourceChangesNothing) {
 }
 
 TEST_F(ResourceTest, LoadersMakeObjectsOfTheResource) {
-    GdiObject brush(CreateBrushFromDibResource(135));
+    GdiObject<HBRUSH> brush(CreateBrushFromDibResource(135));
     ASSERT_NE(nullptr, brush.get());
     EXPECT_EQ(ExpectedPattern(), PaintWith(static_cast<HBRUSH>(brush.get())));
 
-    GdiObject bitmap(LoadBitmapResource(m_module, 159));
+    GdiObject<HBITMAP> bitmap(LoadBitmapResource(m_module, 159));
     ASSERT_NE(nullptr, bitmap.get());
     BITMAP info{};
     ASSERT_EQ(static_cast<int>(sizeof(info)), GetObjectA(bitmap.get(), sizeof(info), &info));
@@ -510,7 +510,7 @@ TEST_F(ResourceTest, EveryPathDeletesTheGdiObjectsItMakes) {
             CBrushSpec missing(777);
             CBrushSpec copy(pattern);
             copy = named;
-            GdiObject painted(CreateBrushIndirect(copy.GetLogBrush()));
+            GdiObject<HBRUSH> painted(CreateBrushIndirect(copy.GetLogBrush()));
         }
     };
     ExpectGdiObjectsBalance(exercise);

@@ -232,6 +232,13 @@ TEST(OctreeQuantizer, SeededBlackAndWhiteTakePartInLaterReductions) {
     PackedDib dib = RowOf({{250, 250, 250}});
     ASSERT_TRUE(q.ProcessDib(dib.Header()));
     EXPECT_EQ(Entries({"0,0,0,0", "252,252,252,0"}), Palette(q));
+
+    // Seeded past the limit: a pixel that lands in a seeded leaf still folds the tree down to it.
+    COctreeQuantizer one(1, 3);
+    one.AddBlackAndWhite();
+    PackedDib black = RowOf({{1, 1, 1}});
+    ASSERT_TRUE(one.ProcessDib(black.Header()));
+    EXPECT_EQ(Entries({"85,85,85,0"}), Palette(one)); // (0 + 255 + 1) / 3
 }
 
 TEST(OctreeQuantizer, AWholeImageFilesAsItsPixelsOneAtATime) {

@@ -562,11 +562,11 @@ TEST(FolderPicker, CancelLeavesThePathAlone) {
 
 // Without a test's outlet the Help buttons open the application's help file at the dialog's window.
 TEST(SearchDialogHelp, ReachesTheHelpFile) {
+    ASSERT_NE(nullptr, CSearchDialog::s_showHelp);
     std::vector<std::string> seen;
     static std::vector<std::string>* s_seen = nullptr;
     s_seen = &seen;
     SetHelpDisplayHook([](const std::string& topic) { s_seen->push_back(topic); });
-    ASSERT_NE(nullptr, CSearchDialog::s_showHelp);
     CSearchDialog::s_showHelp("SearchImage");
     SetHelpDisplayHook(nullptr);
     EXPECT_EQ(std::vector<std::string>{CEditorApp::GetModuleFolder() + "\\Lumadrel.chm>SearchImage"}, seen);
