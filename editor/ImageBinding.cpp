@@ -150,6 +150,23 @@ bool CopyPlane(CDcPair* slot, HDC source, int width, int height, bool mono) {
                 : CreateMemoryDC(&slot->dc, &slot->old, source, width, height, nullptr, true, 0, 0);
 }
 
+// The largest palette index among a 1-, 4- or 8-bit format's pixels; -1 for other formats.
+int HighestPixelIndex(const CImageFormat* format) {
+    const RasterRows rows = GetColorRows(format);
+    if (!rows.Valid() || rows.bitCount > 8)
+        return -1;
+    int highest = -1;
+    for (int y = 0; y < rows.height; ++y) {
+        const BYTE* row = rows.Row(y);
+        for (int x = 0; x < rows.width; ++x) {
+            const int index = GetPackedPixel(row, x, rows.bitCount);
+            if (index > highest)
+                highest = index;
+        }
+    }
+    return highest;
+}
+
 } // namespace
 
 // ---- Transparent pixels
@@ -432,7 +449,14 @@ bool CommitImageControlEdits(HWND window) {
         if (!indexed || !indexed->m_header)
             return false;
     }
-    const int tableSize = oldHeader ? GetDibColorTableSize(oldHeader) : GetColorTableSizeForBits(bits);
+    int tableSize = oldHeader ? GetDibColorTableSize(oldHeader) : GetColorTableSizeForBits(bits);
+    // A file's table may be shorter than its depth allows, and the canvas palette pads it with black: a
+    // table that does not hold every index now used grows to hold it, so that other readers see the
+    // colours the canvas showed. One that holds them keeps its length.
+    const int usedEntries = indexed ? HighestPixelIndex(indexed.get()) + 1 : 0;
+    const bool tableGrows = 4 * usedEntries > tableSize;
+    if (tableGrows)
+        tableSize = 4 * usedEntries;
     const DWORD colorSize = static_cast<DWORD>(GetRowsSize(bits, width, height));
     const DWORD maskSize = iconOrCursor ? static_cast<DWORD>(GetMaskSize(width, height)) : 0;
     const DWORD size = static_cast<DWORD>(sizeof(BITMAPINFOHEADER)) + tableSize + colorSize + maskSize;
@@ -462,7 +486,7 @@ bool CommitImageControlEdits(HWND window) {
     if (oldHeader) {
         header->biXPelsPerMeter = oldHeader->biXPelsPerMeter;
         header->biYPelsPerMeter = oldHeader->biYPelsPerMeter;
-        header->biClrUsed = oldHeader->biClrUsed;
+        header->biClrUsed = tableGrows ? static_cast<DWORD>(usedEntries) : oldHeader->biClrUsed;
         header->biClrImportant = oldHeader->biClrImportant;
         if (is32Bit && hadPixels && !iconOrCursor && oldHeader->biHeight < 0)
             header->biHeight = -height; // the pixel block is copied as it is stored

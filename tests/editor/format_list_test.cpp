@@ -300,6 +300,130 @@ TEST_F(FormatListTest, CommitsLeaveTheHoverPreviewOut) {
     }
 }
 
+// A format whose colour table holds only the given colours, fewer than its depth allows; its pixels cycle
+// through them and, with a mask, are all opaque.
+CImageFormat* ShortTableFormat(int width, int height, int bits, const std::vector<COLORREF>& colors, bool withMask) {
+    FormatPtr full(CreateImageFormat(width, height, bits, withMask));
+    full->m_header->biClrUsed = static_cast<DWORD>(colors.size());
+    CImageFormat* format = CreateImageFormatLike(full.get(), withMask, width, height, true);
+    BYTE* table = reinterpret_cast<BYTE*>(format->m_header) + format->m_header->biSize;
+    for (size_t i = 0; i < colors.size(); ++i) {
+        table[4 * i] = GetBValue(colors[i]);
+        table[4 * i + 1] = GetGValue(colors[i]);
+        table[4 * i + 2] = GetRValue(colors[i]);
+    }
+    const RasterRows rows = GetColorRows(format);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            SetPackedPixel(rows.Row(y), x, bits, static_cast<int>((x + y) % colors.size()));
+    }
+    return format;
+}
+
+// Images whose colour table is shorter than their depth allows (none of them holds black): an edit with a
+// colour of the table keeps the table's length; black (past the table) and, in icons, transparent and
+// inverse pixels make the table written grow to hold them. Every index written lies inside the table
+// written, and every pixel read back through that table has the colour the canvas showed.
+TEST_F(FormatListTest, ShortColourTablesHoldEveryIndexWritten) {
+    const std::vector<COLORREF> fixtureColors = {RGB(0x33, 0x11, 0x40), RGB(0x66, 0x22, 0x40), RGB(0x99, 0x33, 0x40),
+                                                 RGB(0xCC, 0x44, 0x40), RGB(0xFF, 0x55, 0x40)};
+    const auto colorsFor = [&](int bits) {
+        if (bits == 1)
+            return std::vector<COLORREF>{RGB(255, 255, 255)};
+        if (bits == 4)
+            return std::vector<COLORREF>(fixtureColors.begin(), fixtureColors.begin() + 3);
+        return fixtureColors;
+    };
+    for (int kind : {IMAGE_KIND_BITMAP, IMAGE_KIND_ICON}) {
+        const bool icon = kind == IMAGE_KIND_ICON;
+        for (int bits : {1, 4, 8}) {
+            for (bool past : {false, true}) {
+                const std::string what = std::string(icon ? "icon " : "bitmap ") + std::to_string(bits) + " bits, " +
+                                         (past ? "past the table" : "inside the table");
+                const std::vector<COLORREF> colors = colorsFor(bits);
+                CMultiImage image = MakeImage(kind, {});
+                if (!icon && bits == 8) {
+                    // A file of ours whose pixels and table Pillow decoded: 3 x 2, 5 entries.
+                    CImageIoResult loaded;
+                    ASSERT_TRUE(LoadImageFile(TestDataPath("image/files/ours-8bit-short-table.bmp"), image.m_formats,
+                                              &loaded))
+                        << loaded.m_message;
+                } else {
+                    image.AppendFormat(ShortTableFormat(6, 4, bits, colors, icon));
+                }
+                const int stored = GetDibPaletteColors(image.GetFormat(0)->m_header);
+                ASSERT_EQ(static_cast<int>(colors.size()), stored) << what;
+                HWND canvas = Canvas(&image);
+                SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_PENCIL);
+                const COLORREF inside = colors[colors.size() - 1];
+                SetBrushes(canvas, CBrushSpec(inside, BS_SOLID, 0), CBrushSpec(RGB(0, 0, 0), BS_SOLID, 0));
+                Drag(canvas, {{0, 0}});
+                if (past) {
+                    Drag(canvas, {{1, 0}}, true);
+                    if (icon) {
+                        CBrushSpec screen(RGB(0, 128, 128), BS_SOLID, 0);
+                        screen.m_kind = 1;
+                        CBrushSpec inverse(RGB(255, 127, 127), BS_SOLID, 0);
+                        inverse.m_kind = 2;
+                        SetBrushes(canvas, screen, inverse);
+                        Drag(canvas, {{2, 1}});
+                        Drag(canvas, {{0, 1}}, true);
+                    }
+                }
+                const std::string path = TestTempPath(icon ? "short-table.ico" : "short-table.bmp");
+                CImageIoResult result;
+                ASSERT_EQ(1, SendMessageA(canvas, XIM_SAVEAS, reinterpret_cast<WPARAM>(&result),
+                                          reinterpret_cast<LPARAM>(path.c_str())))
+                    << what << ": " << result.m_message;
+                ImageFormatList read;
+                ASSERT_TRUE(LoadImageFile(path, &read, &result)) << what << ": " << result.m_message;
+                ASSERT_EQ(1u, read.size()) << what;
+                const CImageFormat* back = read[0];
+                const int written = GetDibPaletteColors(back->m_header);
+                if (past) {
+                    EXPECT_GT(written, stored) << what;
+                    EXPECT_LE(written, 1 << bits) << what;
+                } else {
+                    EXPECT_EQ(stored, written) << what;
+                }
+                ColorList table;
+                GetDibColors(back->m_header, &table);
+                const HDC shown = Data(canvas)->m_imagePlane.dc;
+                const COLORREF screenColor = GetImageControlScreenColor(Data(canvas));
+                const RasterRows rows = GetColorRows(back);
+                for (int y = 0; y < back->m_height; ++y) {
+                    for (int x = 0; x < back->m_width; ++x) {
+                        const int index = GetPackedPixel(rows.Row(y), x, bits);
+                        EXPECT_LT(index, written) << what << " at " << Where(x, y);
+                        if (index >= written)
+                            continue;
+                        const COLORREF color = table.at(static_cast<size_t>(index));
+                        const COLORREF onCanvas = GetPixel(shown, x, y);
+                        if (!MaskSet(back, x, y)) {
+                            EXPECT_EQ(onCanvas, color) << what << " at " << Where(x, y);
+                        } else if (onCanvas == screenColor) {
+                            EXPECT_EQ(RGB(0, 0, 0), color) << what << ": transparent at " << Where(x, y);
+                        } else {
+                            EXPECT_NE(RGB(0, 0, 0), color) << what << ": inverse at " << Where(x, y);
+                        }
+                    }
+                }
+                if (past && icon) {
+                    EXPECT_TRUE(MaskSet(back, 2, 1)) << what;
+                    EXPECT_TRUE(MaskSet(back, 0, 1)) << what;
+                }
+                EXPECT_EQ(Rgb(inside), ColorAt(back, 0, 0)) << what;
+                if (past && GetPackedPixel(rows.Row(0), 1, bits) < written) {
+                    EXPECT_EQ(0u, ColorAt(back, 1, 0)) << what;
+                }
+                for (CImageFormat* format : read)
+                    delete format;
+                DestroyWindow(canvas);
+            }
+        }
+    }
+}
+
 // List changes, copies and saving free every GDI object and DC they made.
 TEST_F(FormatListTest, ListAndSaveLeaveNoGdiObjects) {
     GdiTracker tracker;
