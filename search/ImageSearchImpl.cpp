@@ -1,6 +1,7 @@
 #include "search/ImageSearchImpl.h"
 
 #include "image/FileIo.h"
+#include "image/Helpers.h"
 #include "image/ModuleResources.h"
 
 #include <algorithm>
@@ -283,8 +284,9 @@ int CImageSearchImpl::Run() {
     } catch (const std::bad_alloc&) {
         return 1;
     }
-    // No folder names no place: the process's current folder is not a default.
-    if (IsStopRequested() || root.empty())
+    // No folder names no place: the process's current folder is not a default. Nor does a field of
+    // blanks, which the system's path rules may turn into that folder.
+    if (IsStopRequested() || TrimRight(root.c_str()).empty())
         return 0;
     try {
         return ScanFolder(root, extensions, subfolders);

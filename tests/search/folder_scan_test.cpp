@@ -230,18 +230,21 @@ TEST(FolderScan, RootWithTrailingSeparatorScansTheSameFiles) {
     }
 }
 
-// An empty folder field names no folder: nothing is scanned, not even the process's current folder.
-TEST(FolderScan, EmptyRootFindsNothing) {
+// An empty folder field, or one of blanks only, names no folder: nothing is scanned, not even the
+// process's current folder.
+TEST(FolderScan, EmptyOrBlankRootFindsNothing) {
     const std::string root = MakeTree();
     char previous[MAX_PATH];
     ASSERT_NE(0u, GetCurrentDirectoryA(MAX_PATH, previous));
     ASSERT_TRUE(SetCurrentDirectoryA(root.c_str()));
-    CImageSearch search;
-    search.SetExtensions(kEditorTable, 6);
-    const std::vector<std::string> found = Scan(search, "");
+    for (const char* field : {"", " ", "   "}) {
+        CImageSearch search;
+        search.SetExtensions(kEditorTable, 6);
+        EXPECT_EQ(std::vector<std::string>(), Scan(search, field)) << "\"" << field << "\"";
+        EXPECT_EQ(0, search.GetFilesExamined()) << "\"" << field << "\"";
+        EXPECT_STREQ("", search.GetCurrentFolder()) << "no folder was scanned for \"" << field << "\"";
+    }
     SetCurrentDirectoryA(previous);
-    EXPECT_EQ(std::vector<std::string>(), found);
-    EXPECT_EQ(0, search.GetFilesExamined());
 }
 
 TEST(FolderScan, ExtensionTableChoosesTheFilesRead) {
