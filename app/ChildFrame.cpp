@@ -500,25 +500,28 @@ bool CChildFrame::OnNotify(NMHDR* header, LRESULT* result) {
     return CMDIChildWnd::OnNotify(header, result);
 }
 
-void CChildFrame::OnClose() {
-    if (m_view.IsModified()) {
-        const std::string question = LoadResourceString(IDS_SAVE_CHANGES) + m_title + "?";
-        const int answer =
-            MessageBoxA(m_hWnd, question.c_str(), GetStringField(LoadResourceString(IDR_MAINFRAME), 0).c_str(),
-                        MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL)
-            return;
-        // A save that was cancelled or failed keeps the image: the frame stays open.
-        if (answer == IDYES) {
-            bool saved = true;
-            if (m_view.HasFilePath())
-                saved = m_view.SaveFile(std::string());
-            else if (m_view.HasImage())
-                saved = OnFileSaveAs();
-            if (!saved)
-                return;
-        }
+bool CChildFrame::SaveModified() {
+    if (!m_view.IsModified())
+        return true;
+    const std::string question = LoadResourceString(IDS_SAVE_CHANGES) + m_title + "?";
+    const int answer = MessageBoxA(m_hWnd, question.c_str(),
+                                   GetStringField(LoadResourceString(IDR_MAINFRAME), 0).c_str(),
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES) {
+        if (m_view.HasFilePath())
+            return m_view.SaveFile(std::string());
+        if (m_view.HasImage())
+            return OnFileSaveAs();
     }
+    return true;
+}
+
+void CChildFrame::OnClose() {
+    // A save that was cancelled or failed keeps the image: the frame stays open.
+    if (!SaveModified())
+        return;
     if (CEditorApp* app = GetEditorApp())
         app->ResetStatusInfo();
     CMDIChildWnd::OnClose();

@@ -56,6 +56,9 @@ class CChildFrame : public CPlainChildFrame {
     // True when the image was written; false after a cancelled dialog or a failed save.
     bool OnFileSave();
     bool OnFileSaveAs();
+    // Asks whether to save a modified image; Yes saves. False when the image is to be kept: Cancel, or a
+    // save that failed or was cancelled.
+    bool SaveModified();
 
   protected:
     int OnCreate(CREATESTRUCTA* cs) override;

@@ -375,8 +375,23 @@ void CMainFrame::OnClose() {
 }
 
 bool CMainFrame::OnQueryEndSession() {
-    // The session ends only when every image was saved or given up, as when the window closes.
-    return CloseFramesForExit();
+    // Only asked: each modified image, last opened first, is saved or given up, as when the window closes,
+    // but nothing closes before the session really ends; a Cancel or a save that does not happen refuses.
+    CEditorApp* app = GetEditorApp();
+    if (!app)
+        return true;
+    const std::vector<CChildFrame*> frames = app->GetImageFrames();
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        const std::vector<CChildFrame*>& open = app->GetImageFrames();
+        if (std::find(open.begin(), open.end(), *it) != open.end() && !(*it)->SaveModified())
+            return false;
+    }
+    return true;
+}
+
+void CMainFrame::OnEndSession() {
+    // Written as when the window closes; the windows go after, without asking again.
+    SaveToolBoxesOnClose();
 }
 
 void CMainFrame::RepaintStatusPanes() {

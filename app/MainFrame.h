@@ -109,6 +109,7 @@ protected:
     int OnCreate(CREATESTRUCTA* cs) override;
     void OnClose() override;
     bool OnQueryEndSession() override;
+    void OnEndSession() override;
     bool OnNotify(NMHDR* header, LRESULT* result) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

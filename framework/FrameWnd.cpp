@@ -370,8 +370,14 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION: {
         // The process may be ended without a message loop once this returns: the exit's writes come now.
         CWinApp* app = GetWinApp();
-        if (wParam && app && app->m_pMainWnd == this)
+        if (wParam && app && app->m_pMainWnd == this) {
+            OnEndSession();
+            // A modal dialog running over the windows keeps them: its caller returns into them, and the
+            // process ends with them. Otherwise they go now (and `this` with them).
+            if (IsWindowEnabled(m_hWnd))
+                DestroyWindow();
             app->FinishRun();
+        }
         return 0;
     }
     case WM_COMMAND: {

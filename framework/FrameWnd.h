@@ -70,8 +70,10 @@ protected:
     virtual bool PreCreateWindow(CREATESTRUCTA& cs);
     virtual int OnCreate(CREATESTRUCTA* cs);
     virtual void OnClose();
-    // False refuses the end of the user's session.
+    // False refuses the end of the user's session. Only asks: nothing may be closed until it ends.
     virtual bool OnQueryEndSession() { return true; }
+    // The main window's last writes when the session really ends, before the windows go.
+    virtual void OnEndSession() {}
     virtual bool OnNotify(NMHDR* header, LRESULT* result);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PostNcDestroy() override;

@@ -125,13 +125,112 @@ TEST_F(ShellFramesTest, CloseAllKeepsOnlyTheImageNotGivenUpAndGoesLastFirst) {
     EXPECT_TRUE(m_frame->QueryCommand(ID_CLOSE_ALL));
 }
 
-TEST_F(ShellFramesTest, EndOfSessionIsAllowedOnceEveryImageIsSavedOrGivenUp) {
-    NewModifiedIcon();
+// Asked whether the session may end, the program asks about each modified image and answers, closing
+// nothing: a refusal leaves every window working, and only the session's real end closes them, without
+// asking again.
+TEST_F(ShellFramesTest, TheEndOfTheSessionIsOnlyAskedUntilItComes) {
+    CChildFrame* icon = NewModifiedIcon();
     m_app->NewImage(0, true);
-    const std::vector<std::string> texts =
-        AnswerMessageBoxes({IDNO}, [&] { EXPECT_TRUE(SendMessageA(m_frame->m_hWnd, WM_QUERYENDSESSION, 0, 0)); });
-    EXPECT_EQ(1u, texts.size());
+    ASSERT_EQ(2u, Frames().size());
+    const std::vector<CChildFrame*> frames = Frames();
+    const HWND main = m_frame->m_hWnd;
+    const auto allThere = [&](const char* when) {
+        ASSERT_EQ(frames, Frames()) << when;
+        for (CChildFrame* frame : frames) {
+            EXPECT_TRUE(IsWindow(frame->m_hWnd)) << when;
+            EXPECT_TRUE(SendMessageA(frame->GetView().GetEditorWnd(), XEIM_HASIMAGE, 0, 0)) << when;
+        }
+        EXPECT_TRUE(IsWindow(main)) << when;
+        EXPECT_TRUE(icon->GetView().IsModified()) << when;
+    };
+    const std::string question = "Save changes to " + icon->GetFrameTitle() + "?";
+    std::vector<std::string> texts =
+        AnswerMessageBoxes({IDCANCEL}, [&] { EXPECT_FALSE(SendMessageA(main, WM_QUERYENDSESSION, 0, 0)); });
+    EXPECT_EQ(std::vector<std::string>{question}, texts);
+    allThere("after a refusal");
+    texts = AnswerMessageBoxes({IDNO}, [&] { EXPECT_TRUE(SendMessageA(main, WM_QUERYENDSESSION, 0, 0)); });
+    EXPECT_EQ(std::vector<std::string>{question}, texts);
+    allThere("after No");
+    // Another program refused: the session goes on.
+    SendMessageA(main, WM_ENDSESSION, FALSE, 0);
+    allThere("after the session went on");
+    EXPECT_TRUE(m_frame->QueryCommand(ID_FILE_SAVE_AS)); // commands still reach the active image
+    // Yes saves, and the image stays open.
+    g_answer = TestTempPath("session-end.ico");
+    DeleteFileA(g_answer.c_str());
+    texts = AnswerMessageBoxes({IDYES}, [&] { EXPECT_TRUE(SendMessageA(main, WM_QUERYENDSESSION, 0, 0)); });
+    EXPECT_EQ(std::vector<std::string>{question}, texts);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(g_answer.c_str()));
+    EXPECT_FALSE(icon->GetView().IsModified());
+    EXPECT_EQ(frames, Frames());
+    SendMessageA(icon->GetView().GetEditorWnd(), XEIM_SETMODIFIED, 0, 1);
+    texts = AnswerMessageBoxes({}, [&] { SendMessageA(main, WM_ENDSESSION, TRUE, 0); });
+    EXPECT_TRUE(texts.empty());
+    m_frame = nullptr;
     EXPECT_TRUE(Frames().empty());
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_EQ(nullptr, m_app->m_pMainWnd);
+}
+
+// A view's modal dialog open while the end of the session is asked about goes on over its image, and its
+// OK reaches that image.
+TEST_F(ShellFramesTest, AModalDialogOfAViewOutlivesTheQuestionOfTheSessionsEnd) {
+    const struct {
+        const char* name;
+        UINT command;
+        std::function<void(HWND dialog)> fill;
+        std::function<bool(CViewEditImg& view, HWND editor)> done;
+    } dialogs[] = {
+        {"Resize Image", ID_RESIZE_IMAGE,
+         [](HWND dialog) {
+             SetDlgItemTextA(dialog, IDC_RESIZE_NEW_WIDTH, "20");
+             SetDlgItemTextA(dialog, IDC_RESIZE_NEW_HEIGHT, "20");
+         },
+         [](CViewEditImg& view, HWND) { return view.GetImage() && view.GetImage()->m_width == 20; }},
+        {"Adjust", ID_BRIGHTNESS, [](HWND) {}, [](CViewEditImg& view, HWND) { return view.IsModified(); }},
+        {"New Format", ID_NEW_FORMAT_IMAGE,
+         [](HWND dialog) {
+             // A depth the image does not have yet.
+             CheckRadioButton(dialog, IDC_NEW_DEPTH_1, IDC_NEW_DEPTH_32, IDC_NEW_DEPTH_4);
+             Press(dialog, IDC_NEW_DEPTH_4);
+         },
+         [](CViewEditImg&, HWND editor) { return SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0) == 3; }},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        // Two 32-bit formats, so that every effect applies.
+        ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-32bit.ico").c_str()));
+        ASSERT_EQ(1u, Frames().size());
+        CChildFrame* frame = Frames().front();
+        CViewEditImg& view = frame->GetView();
+        const HWND editor = view.GetEditorWnd();
+        SendMessageA(editor, XEIM_SETMODIFIED, 0, d.command == ID_BRIGHTNESS ? 0 : 1);
+        ASSERT_TRUE(m_frame->QueryCommand(d.command));
+        std::string dialogText;
+        std::vector<std::string> asked;
+        LRESULT answer = -1;
+        ModalDriver driver({[&](HWND dialog) {
+                                dialogText = TextOf(dialog);
+                                d.fill(dialog);
+                                answer = SendMessageA(m_frame->m_hWnd, WM_QUERYENDSESSION, 0, 0);
+                                Press(dialog, IDOK);
+                            },
+                            [&](HWND box) {
+                                asked.push_back(TextOf(GetDlgItem(box, 0xFFFF)));
+                                Press(box, IDNO);
+                            }});
+        m_frame->ExecuteCommand(d.command);
+        EXPECT_FALSE(dialogText.empty());
+        EXPECT_EQ(TRUE, answer);
+        ASSERT_EQ(1u, Frames().size());
+        EXPECT_EQ(frame, Frames().front());
+        EXPECT_TRUE(IsWindow(frame->m_hWnd));
+        EXPECT_TRUE(IsWindow(editor));
+        EXPECT_TRUE(d.done(view, editor));
+        SendMessageA(editor, XEIM_SETMODIFIED, 0, 0);
+        SendMessageA(frame->m_hWnd, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(Frames().empty());
+    }
 }
 
 // The image frame's own pop-up menu sends its commands to the frame's window.

@@ -262,15 +262,37 @@ TEST_F(FrameTest, PlainChildRunsWhatItsRulesEnableAndOwnsItsIcon) {
     EXPECT_FALSE(IconAlive(second)) << "the frame destroys its icon when it goes";
 }
 
+// Only the session's real end closes the windows and runs the exit, once.
 TEST_F(FrameTest, TheEndOfTheSessionRunsTheExitOnceAndOnlyWhenItEnds) {
-    EXPECT_TRUE(SendMessageA(m_frame->m_hWnd, WM_QUERYENDSESSION, 0, 0));
-    SendMessageA(m_frame->m_hWnd, WM_ENDSESSION, FALSE, 0);
+    const HWND frame = m_frame->m_hWnd;
+    TestChild* child = AddChild();
+    ASSERT_TRUE(child);
+    const HWND childWindow = child->m_hWnd;
+    EXPECT_TRUE(SendMessageA(frame, WM_QUERYENDSESSION, 0, 0));
+    SendMessageA(frame, WM_ENDSESSION, FALSE, 0);
     EXPECT_EQ(0, m_app.m_exits);
-    SendMessageA(m_frame->m_hWnd, WM_ENDSESSION, TRUE, 0);
+    EXPECT_TRUE(IsWindow(childWindow));
+    SendMessageA(frame, WM_ENDSESSION, TRUE, 0);
+    m_frame = nullptr; // gone with its window
     EXPECT_EQ(1, m_app.m_exits);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_FALSE(IsWindow(childWindow));
     // The loop's own end after it does not write a second time.
     EXPECT_EQ(7, m_app.FinishRun());
     EXPECT_EQ(1, m_app.m_exits);
+}
+
+// A modal dialog running over the windows when the session ends keeps them: its caller returns into them.
+TEST_F(FrameTest, TheEndOfTheSessionUnderAModalDialogKeepsTheWindows) {
+    const HWND frame = m_frame->m_hWnd;
+    TestChild* child = AddChild();
+    ASSERT_TRUE(child);
+    EnableWindow(frame, FALSE);
+    SendMessageA(frame, WM_ENDSESSION, TRUE, 0);
+    EnableWindow(frame, TRUE);
+    EXPECT_EQ(1, m_app.m_exits);
+    EXPECT_TRUE(IsWindow(frame));
+    EXPECT_TRUE(IsWindow(child->m_hWnd));
 }
 
 // Profile functions and the recent-file list, below a key of the tests' own.
