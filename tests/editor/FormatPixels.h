@@ -53,6 +53,15 @@ inline void SetBrushes(HWND canvas, const CBrushSpec& fore, const CBrushSpec& ba
     SendMessageA(canvas, XIM_SETBACKCOLOR, 0, reinterpret_cast<LPARAM>(&back));
 }
 
+// The left button paints transparent pixels (a screen-colour brush), the right button inverse ones.
+inline void SetTransparentAndInverseBrushes(HWND canvas) {
+    CBrushSpec screen(RGB(0, 128, 128), BS_SOLID, 0);
+    screen.m_kind = 1;
+    CBrushSpec inverse(RGB(255, 127, 127), BS_SOLID, 0);
+    inverse.m_kind = 2;
+    SetBrushes(canvas, screen, inverse);
+}
+
 inline std::string Where(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 
 using PixelSet = std::set<std::pair<int, int>>;

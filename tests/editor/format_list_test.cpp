@@ -361,11 +361,7 @@ TEST_F(FormatListTest, ShortColourTablesHoldEveryIndexWritten) {
                 if (past) {
                     Drag(canvas, {{1, 0}}, true);
                     if (icon) {
-                        CBrushSpec screen(RGB(0, 128, 128), BS_SOLID, 0);
-                        screen.m_kind = 1;
-                        CBrushSpec inverse(RGB(255, 127, 127), BS_SOLID, 0);
-                        inverse.m_kind = 2;
-                        SetBrushes(canvas, screen, inverse);
+                        SetTransparentAndInverseBrushes(canvas);
                         Drag(canvas, {{2, 1}});
                         Drag(canvas, {{0, 1}}, true);
                     }

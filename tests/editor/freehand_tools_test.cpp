@@ -118,11 +118,7 @@ TEST_F(FreehandToolsTest, PencilWithScreenOrInverseBrush) {
     for (int bits : {4, 32}) {
         CMultiImage image = MakeImage(IMAGE_KIND_ICON, {MakeFormat(8, 6, bits, true)});
         HWND canvas = ToolCanvas(&image, TOOL_PENCIL);
-        CBrushSpec screen(RGB(0, 128, 128), BS_SOLID, 0);
-        screen.m_kind = 1;
-        CBrushSpec inverse(RGB(255, 127, 127), BS_SOLID, 0);
-        inverse.m_kind = 2;
-        SetBrushes(canvas, screen, inverse);
+        SetTransparentAndInverseBrushes(canvas);
         Drag(canvas, {{2, 2}});
         Drag(canvas, {{4, 2}}, true);
         const CImageFormat* got = Committed(canvas);
