@@ -5,6 +5,7 @@
 #include "controls/ControlCore.h"
 #include "controls/ToolCodes.h"
 #include "controls/XDrawToolsControl.h"
+#include "controls/XSliderControl.h"
 #include "editor/EditImageControl.h"
 #include "editor/ImageControl.h"
 #include "resources/ResourceIds.h"
@@ -765,6 +766,43 @@ TEST_F(ImageFramesTest, ResizeToTheSizeOfAnotherFormatOfTheSameDepthIsRefused) {
               told);
     EXPECT_EQ(count, SendMessageA(view.GetEditorWnd(), XEIM_GETFORMATCOUNT, 0, 0));
     EXPECT_EQ(width, view.GetImage()->m_width);
+}
+
+// An adjustment cancelled after its previews leaves the image as it was: its pixels, its undo history, and
+// whether it counts as modified (Save and the question on closing follow that).
+TEST_F(ImageFramesTest, ACancelledAdjustmentLeavesTheImageAsItWas) {
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-32bit.ico").c_str()));
+    ASSERT_EQ(1u, Frames().size());
+    CViewEditImg& view = Frames().front()->GetView();
+    const HWND editor = view.GetEditorWnd();
+    for (const bool modifiedBefore : {false, true}) {
+        SCOPED_TRACE(modifiedBefore ? "modified before" : "unmodified before");
+        SendMessageA(editor, XEIM_SETMODIFIED, 0, modifiedBefore ? 1 : 0);
+        const CImageFormat* format = view.GetImage();
+        ASSERT_TRUE(format);
+        const std::string pixels(reinterpret_cast<const char*>(format->m_colorBits),
+                                 static_cast<size_t>(format->m_width) * format->m_height * 4);
+        const LRESULT couldUndo = SendMessageA(editor, XEIM_CANUNDO, 0, 0);
+        ModalDriver driver({[](HWND dialog) {
+            const HWND slider = GetDlgItem(dialog, IDC_ADJUST_BRIGHTNESS);
+            for (const int value : {40, -60}) {
+                SendMessageA(slider, XSLM_SETVALUE, 0, value);
+                NMHDR header = {slider, static_cast<UINT_PTR>(IDC_ADJUST_BRIGHTNESS),
+                                static_cast<UINT>(XSLN_VALUECHANGED)};
+                SendMessageA(dialog, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+            }
+            Press(dialog, IDCANCEL);
+        }});
+        m_frame->ExecuteCommand(ID_BRIGHTNESS);
+        EXPECT_FALSE(driver.ClosedLeftover());
+        EXPECT_EQ(1u, driver.StepsRun());
+        format = view.GetImage();
+        ASSERT_TRUE(format);
+        EXPECT_TRUE(pixels == std::string(reinterpret_cast<const char*>(format->m_colorBits), pixels.size()));
+        EXPECT_EQ(couldUndo, SendMessageA(editor, XEIM_CANUNDO, 0, 0));
+        EXPECT_EQ(modifiedBefore, view.IsModified());
+        EXPECT_EQ(modifiedBefore, m_frame->QueryCommand(ID_FILE_SAVE));
+    }
 }
 
 TEST_F(ImageFramesTest, AnEditViewErasesYellowAfterAnEarlierOneHasClosed) {
