@@ -475,6 +475,7 @@ void CViewEditImg::NewFormatImage() {
     dialog.AddSource(kSourceFile);
     if (CanPasteImage())
         dialog.AddSource(kSourceClipboard);
+    dialog.m_existingFormats = reinterpret_cast<const ImageFormatList*>(Send(XEIM_GETFORMATLIST));
     if (dialog.DoModal() != IDOK)
         return;
     CImageFormat format;
@@ -506,8 +507,7 @@ void CViewEditImg::NewFormatImage() {
     }
     const LRESULT added = Send(XEIM_ADDFORMAT, 0, reinterpret_cast<LPARAM>(&format));
     if (added == 2)
-        MessageBoxA(m_hWnd, "An image with the same format (size and color depth) already exists!", nullptr,
-                    MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(m_hWnd, kFormatExistsMessage, nullptr, MB_OK | MB_ICONEXCLAMATION);
     else if (added != 0)
         MessageBoxA(m_hWnd, "An error occurred while adding a new image format!", nullptr, MB_OK | MB_ICONEXCLAMATION);
 }

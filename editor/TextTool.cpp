@@ -12,6 +12,8 @@
 #include "image/GdiHolders.h"
 #include "resources/ResourceIds.h"
 
+#include <commctrl.h>
+
 #include <map>
 #include <memory>
 
@@ -272,6 +274,20 @@ void OnDialogSize(HWND dialog) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The edit gives Return up to the dialog manager, which makes it the dialog's IDOK: a multi-line edit asks
+// for every key, and the system's own hand-over of Return needs a default button this dialog lacks.
+LRESULT CALLBACK ReturnToDialog(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(edit, ReturnToDialog, id);
+    const LRESULT result = DefSubclassProc(edit, message, wParam, lParam);
+    if (message == WM_GETDLGCODE && lParam) {
+        const MSG* key = reinterpret_cast<const MSG*>(lParam);
+        if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN)
+            return result & ~static_cast<LRESULT>(DLGC_WANTALLKEYS);
+    }
+    return result;
+}
+
 } // namespace
 
 HINSTANCE SetTextToolResources(HINSTANCE module) {
@@ -471,6 +487,7 @@ INT_PTR CALLBACK TextToolDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_INITDIALOG:
         SetTextToolCanvas(dialog, reinterpret_cast<HWND>(lParam));
         SetEditFont(dialog, reinterpret_cast<HWND>(lParam));
+        SetWindowSubclass(GetDlgItem(dialog, IDC_TEXT_EDIT), ReturnToDialog, 0, 0);
         FocusTextToolEdit(dialog);
         return TRUE;
     case WM_SIZE: OnDialogSize(dialog); return TRUE;

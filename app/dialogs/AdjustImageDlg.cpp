@@ -97,6 +97,7 @@ HWND CAdjustImageDlg::ModeSlider() const {
 bool CAdjustImageDlg::OnInitDialog() {
     if (m_mode < 8 || m_mode > 10)
         m_mode = 8;
+    m_modifiedBefore = m_editor && SendMessageA(m_editor, XEIM_ISMODIFIED, 0, 0) ? 1 : 0;
     const ModeParts parts = PartsOf(m_mode);
     SetWindowTextA(m_hWnd, parts.title);
     ShowWindow(GetItem(parts.label), SW_SHOW);
@@ -206,8 +207,12 @@ void CAdjustImageDlg::OnOK() {
 }
 
 void CAdjustImageDlg::OnCancel() {
-    if (m_previewApplied)
+    if (m_previewApplied) {
         Preview(false, true, true);
+        // Taking the preview back is an undo, which marks the image modified; nothing was changed.
+        if (!m_modifiedBefore && m_editor)
+            SendMessageA(m_editor, XEIM_SETMODIFIED, 0, 0);
+    }
     EndDialog(IDCANCEL);
 }
 

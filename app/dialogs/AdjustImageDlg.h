@@ -20,6 +20,7 @@ class CAdjustImageDlg : public CDialog {
     HWND m_opacitySlider = nullptr;
     BYTE m_previewApplied = 0;
     BYTE m_valueChanged = 0;
+    BYTE m_modifiedBefore = 0; // the image counted as modified when the dialog opened
 
   protected:
     bool OnInitDialog() override;

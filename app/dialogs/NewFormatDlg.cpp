@@ -5,6 +5,10 @@
 #include "app/SettingsRecords.h"
 #include "resources/ResourceIds.h"
 
+#include <algorithm>
+
+const char kFormatExistsMessage[] = "An image with the same format (size and color depth) already exists!";
+
 CNewFormatDlg::CNewFormatDlg(HWND parent) : CImageSourceDlg(IDD_NEW_FORMAT, parent) {}
 
 bool CNewFormatDlg::OnInitDialog() {
@@ -57,6 +61,10 @@ void CNewFormatDlg::OnOK() {
         return;
     if (m_source == kSourceFile && !FileNameGiven())
         return;
+    if (ChosenFormatExists()) {
+        MessageBoxA(m_hWnd, kFormatExistsMessage, nullptr, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     CEditorApp* app = GetEditorApp();
     if (m_remember) {
         if (!ReadControls())
@@ -80,4 +88,13 @@ void CNewFormatDlg::OnOK() {
         app->SetNewFormatDlgStatus(status);
     }
     EndDialog(IDOK);
+}
+
+bool CNewFormatDlg::ChosenFormatExists() const {
+    if (!m_existingFormats)
+        return false;
+    const int bits = BitCountOf(m_depthIndex);
+    return std::any_of(m_existingFormats->begin(), m_existingFormats->end(), [&](const CImageFormat* format) {
+        return format && format->m_width == m_width && format->m_height == m_height && format->m_bitCount == bits;
+    });
 }

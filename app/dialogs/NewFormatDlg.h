@@ -3,12 +3,19 @@
 #pragma once
 
 #include "app/dialogs/ImageSourceDlg.h"
+#include "image/MultiImage.h"
+
+// What the user is told when the image holds a format of the chosen size and depth already.
+extern const char kFormatExistsMessage[];
 
 class CNewFormatDlg : public CImageSourceDlg {
   public:
     explicit CNewFormatDlg(HWND parent = nullptr);
 
     int m_imageType = 1; // 1 icon, 2 cursor
+    // The formats the image holds (borrowed; null: none known): OK refuses a size and depth among them and
+    // keeps the dialog open with the choices as they are.
+    const ImageFormatList* m_existingFormats = nullptr;
 
   protected:
     bool OnInitDialog() override;
@@ -17,4 +24,7 @@ class CNewFormatDlg : public CImageSourceDlg {
     int SizeLimit() const override { return 256; }
     int OptionsImageType() const override { return m_imageType; }
     const char* HelpWindow() const override { return "NewImgFormat"; }
+
+  private:
+    bool ChosenFormatExists() const;
 };

@@ -18,7 +18,7 @@ const ::testing::Environment* const g_guard =
     ::testing::AddGlobalTestEnvironment(new ProductKeyGuard("Software\\LumadrelTests-h31-AdjustDialog"));
 
 // A stand-in editor that writes down what it is asked: "undo:<drop>", "apply:<type>,<phase>,<amount>,<commit>"
-// and "modified".
+// and "modified:<flag>".
 std::vector<std::string> g_requests;
 LRESULT CALLBACK EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == XEIM_UNDO) {
@@ -32,7 +32,7 @@ LRESULT CALLBACK EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 1;
     }
     if (message == XEIM_SETMODIFIED) {
-        g_requests.push_back("modified");
+        g_requests.push_back("modified:" + std::to_string(lParam));
         return 1;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -129,7 +129,7 @@ TEST_F(AdjustDialogTest, PreviewsReplaceEachOtherAndCancelTakesTheLastOneBack) {
                   Press(d, IDCANCEL);
               }));
     const std::vector<std::string> expected = {"apply:8,0,10,0",  "undo:0", "apply:8,1,20,0", "undo:0",
-                                               "apply:8,1,-30,0", "undo:1", "apply:8,2,-30,0"};
+                                               "apply:8,1,-30,0", "undo:1", "apply:8,2,-30,0", "modified:0"};
     EXPECT_EQ(expected, g_requests);
 }
 
@@ -140,7 +140,7 @@ TEST_F(AdjustDialogTest, UntickedPreviewHoldsTheImageButOkAndCancelStillWork) {
                   Move(slider, 40);
                   Press(d, IDOK);
               }));
-    EXPECT_EQ((std::vector<std::string>{"apply:9,0,5,0", "undo:0", "apply:9,1,40,1", "modified"}), g_requests);
+    EXPECT_EQ((std::vector<std::string>{"apply:9,0,5,0", "undo:0", "apply:9,1,40,1", "modified:1"}), g_requests);
 
     g_requests.clear();
     Run(10, [&](HWND d, HWND slider) {
@@ -148,7 +148,7 @@ TEST_F(AdjustDialogTest, UntickedPreviewHoldsTheImageButOkAndCancelStillWork) {
         SetCheckAndNotify(d, IDC_ADJUST_PREVIEW, false);
         Press(d, IDCANCEL);
     });
-    EXPECT_EQ((std::vector<std::string>{"apply:10,0,-50,0", "undo:1", "apply:10,2,-50,0"}), g_requests);
+    EXPECT_EQ((std::vector<std::string>{"apply:10,0,-50,0", "undo:1", "apply:10,2,-50,0", "modified:0"}), g_requests);
 }
 
 TEST_F(AdjustDialogTest, OkWithoutAMoveAppliesZeroOnceAndLeavesTheImageUnmodified) {

@@ -1,10 +1,12 @@
 #include "app/ChildFrame.h"
 #include "app/EditorApp.h"
 #include "app/MainFrame.h"
+#include "app/dialogs/ImageSourceDlg.h"
 #include "app/dialogs/PrintDialogs.h"
 #include "controls/ControlCore.h"
 #include "controls/ToolCodes.h"
 #include "controls/XDrawToolsControl.h"
+#include "controls/XSliderControl.h"
 #include "editor/EditImageControl.h"
 #include "editor/ImageControl.h"
 #include "resources/ResourceIds.h"
@@ -597,26 +599,57 @@ TEST_F(ImageFramesTest, DeletingAFormatAsksFirstAndNoKeepsIt) {
     EXPECT_EQ(count - 1, SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0));
 }
 
-TEST_F(ImageFramesTest, ANewFormatOfAnExistingSizeAndDepthIsRefused) {
+// A size and depth the icon holds already is refused with the dialog kept open and the choices as they
+// were, so that another size can be picked at once.
+TEST_F(ImageFramesTest, ANewFormatOfAnExistingSizeAndDepthIsRefusedWithTheDialogKept) {
     m_app->NewImage(1, true);
     ASSERT_EQ(1u, Frames().size());
-    const HWND editor = Frames().front()->GetView().GetEditorWnd();
-    // The dialog's first OK may add its format; the same format again is refused.
-    std::vector<std::string> texts;
-    for (int i = 0; i < 2; ++i) {
-        ModalDriver driver({[](HWND dialog) { Press(dialog, IDOK); },
-                            [&texts](HWND box) {
-                                texts.push_back(TextOf(GetDlgItem(box, 0xFFFF)));
-                                Press(box, IDOK);
-                            }});
-        const LRESULT before = SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0);
-        m_frame->ExecuteCommand(ID_NEW_FORMAT_IMAGE);
-        if (i == 1) {
-            EXPECT_EQ(before, SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0));
-        }
-    }
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ("An image with the same format (size and color depth) already exists!", texts.back());
+    CViewEditImg& view = Frames().front()->GetView();
+    const HWND editor = view.GetEditorWnd();
+    const CImageFormat* current = view.GetImage();
+    ASSERT_TRUE(current);
+    const int size = current->m_width;
+    ASSERT_EQ(size, current->m_height);
+    const int depth = IDC_NEW_DEPTH_1 + CImageSourceDlg::DepthIndexOf(current->m_bitCount);
+    const int other = size == 16 ? IDC_NEW_SIZE_48 : IDC_NEW_SIZE_16;
+    const LRESULT count = SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0);
+    std::string told, caption;
+    bool depthKept = false;
+    UINT widthKept = 0, heightKept = 0;
+    ModalDriver driver({[&](HWND dialog) {
+                            SelectAndNotify(dialog, IDC_NEW_SOURCE, 0); // "New Image"
+                            SetCheckAndNotify(dialog, IDC_NEW_REMEMBER, false);
+                            CheckRadioButton(dialog, IDC_NEW_DEPTH_1, IDC_NEW_DEPTH_32, depth);
+                            CheckRadioButton(dialog, IDC_NEW_SIZE_16, IDC_NEW_SIZE_CUSTOM, IDC_NEW_SIZE_CUSTOM);
+                            Press(dialog, IDC_NEW_SIZE_CUSTOM);
+                            SetDlgItemInt(dialog, IDC_NEW_WIDTH, static_cast<UINT>(size), FALSE);
+                            SetDlgItemInt(dialog, IDC_NEW_HEIGHT, static_cast<UINT>(size), FALSE);
+                            Press(dialog, IDOK);
+                        },
+                        [&](HWND box) {
+                            told = TextOf(GetDlgItem(box, 0xFFFF));
+                            Press(box, IDOK);
+                        },
+                        [&](HWND dialog) {
+                            caption = TextOf(dialog);
+                            depthKept = IsDlgButtonChecked(dialog, depth) == BST_CHECKED;
+                            widthKept = GetDlgItemInt(dialog, IDC_NEW_WIDTH, nullptr, FALSE);
+                            heightKept = GetDlgItemInt(dialog, IDC_NEW_HEIGHT, nullptr, FALSE);
+                            CheckRadioButton(dialog, IDC_NEW_SIZE_16, IDC_NEW_SIZE_CUSTOM, other);
+                            Press(dialog, other);
+                            Press(dialog, IDOK);
+                        }});
+    m_frame->ExecuteCommand(ID_NEW_FORMAT_IMAGE);
+    EXPECT_FALSE(driver.ClosedLeftover());
+    EXPECT_EQ("An image with the same format (size and color depth) already exists!", told);
+    EXPECT_EQ("Add a New Format Image", caption);
+    EXPECT_TRUE(depthKept);
+    EXPECT_EQ(static_cast<UINT>(size), widthKept);
+    EXPECT_EQ(static_cast<UINT>(size), heightKept);
+    EXPECT_EQ(count + 1, SendMessageA(editor, XEIM_GETFORMATCOUNT, 0, 0));
+    current = view.GetImage();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(CImageSourceDlg::PresetSizeOf(other - IDC_NEW_SIZE_16), current->m_width);
 }
 
 namespace {
@@ -765,6 +798,43 @@ TEST_F(ImageFramesTest, ResizeToTheSizeOfAnotherFormatOfTheSameDepthIsRefused) {
               told);
     EXPECT_EQ(count, SendMessageA(view.GetEditorWnd(), XEIM_GETFORMATCOUNT, 0, 0));
     EXPECT_EQ(width, view.GetImage()->m_width);
+}
+
+// An adjustment cancelled after its previews leaves the image as it was: its pixels, its undo history, and
+// whether it counts as modified (Save and the question on closing follow that).
+TEST_F(ImageFramesTest, ACancelledAdjustmentLeavesTheImageAsItWas) {
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-32bit.ico").c_str()));
+    ASSERT_EQ(1u, Frames().size());
+    CViewEditImg& view = Frames().front()->GetView();
+    const HWND editor = view.GetEditorWnd();
+    for (const bool modifiedBefore : {false, true}) {
+        SCOPED_TRACE(modifiedBefore ? "modified before" : "unmodified before");
+        SendMessageA(editor, XEIM_SETMODIFIED, 0, modifiedBefore ? 1 : 0);
+        const CImageFormat* format = view.GetImage();
+        ASSERT_TRUE(format);
+        const std::string pixels(reinterpret_cast<const char*>(format->m_colorBits),
+                                 static_cast<size_t>(format->m_width) * format->m_height * 4);
+        const LRESULT couldUndo = SendMessageA(editor, XEIM_CANUNDO, 0, 0);
+        ModalDriver driver({[](HWND dialog) {
+            const HWND slider = GetDlgItem(dialog, IDC_ADJUST_BRIGHTNESS);
+            for (const int value : {40, -60}) {
+                SendMessageA(slider, XSLM_SETVALUE, 0, value);
+                NMHDR header = {slider, static_cast<UINT_PTR>(IDC_ADJUST_BRIGHTNESS),
+                                static_cast<UINT>(XSLN_VALUECHANGED)};
+                SendMessageA(dialog, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+            }
+            Press(dialog, IDCANCEL);
+        }});
+        m_frame->ExecuteCommand(ID_BRIGHTNESS);
+        EXPECT_FALSE(driver.ClosedLeftover());
+        EXPECT_EQ(1u, driver.StepsRun());
+        format = view.GetImage();
+        ASSERT_TRUE(format);
+        EXPECT_TRUE(pixels == std::string(reinterpret_cast<const char*>(format->m_colorBits), pixels.size()));
+        EXPECT_EQ(couldUndo, SendMessageA(editor, XEIM_CANUNDO, 0, 0));
+        EXPECT_EQ(modifiedBefore, view.IsModified());
+        EXPECT_EQ(modifiedBefore, m_frame->QueryCommand(ID_FILE_SAVE));
+    }
 }
 
 TEST_F(ImageFramesTest, AnEditViewErasesYellowAfterAnEarlierOneHasClosed) {

@@ -195,6 +195,42 @@ TEST_F(TextToolTest, TypedTextRendersAndCommits) {
         "committed");
 }
 
+// Return and Escape typed in the edit reach the dialog through the dialog manager, as the program's message
+// loop hands them over: either commits the text as one step, returns to the last tool and hides the dialog.
+TEST_F(TextToolTest, ReturnAndEscapeInTheEditCommitTheTextAndHideTheDialog) {
+    for (const WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(key == VK_RETURN ? "Return" : "Escape");
+        FormatPtr original(MakeFormat(60, 24, 24, false));
+        CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+        HWND canvas = TextCanvas(&image);
+        const HWND dialog = Dialog(canvas);
+        const HWND edit = GetDlgItem(dialog, IDC_TEXT_EDIT);
+        Type(canvas, "Ok");
+        const PixelSet glyphs = GlyphPixels(60, 24, Font(canvas), "Ok", Box(canvas));
+        const size_t steps = Data(canvas)->m_undo.size();
+        SetFocus(edit);
+        MSG msg = {edit, WM_KEYDOWN, key, 0x00010001, 0, {0, 0}};
+        IsDialogMessageA(dialog, &msg);
+        msg.message = WM_KEYUP;
+        IsDialogMessageA(dialog, &msg);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessageA(dialog, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+        EXPECT_FALSE(IsWindowVisible(dialog));
+        EXPECT_EQ(TOOL_PENCIL, SendMessageA(canvas, XIM_GETTOOL, 0, 0));
+        EXPECT_EQ(steps + 1, Data(canvas)->m_undo.size());
+        EXPECT_EQ("", GetTextToolDialogText(dialog));
+        const CImageFormat* got = Committed(canvas);
+        ExpectOnly(
+            original.get(), got, glyphs,
+            [&](int x, int y) { EXPECT_EQ(0xFF0000u, ColorAt(got, x, y)) << Where(x, y); }, "committed");
+        DestroyWindow(canvas);
+    }
+}
+
 // On a 32-bit image a half-transparent colour is composited over the glyph pixels; on an icon the
 // screen-colour foreground makes them transparent.
 TEST_F(TextToolTest, TextOn32BitsAndInScreenColour) {
