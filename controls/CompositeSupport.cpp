@@ -4,6 +4,7 @@
 #include "controls/ControlCore.h"
 #include "image/GdiHolders.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -75,6 +76,29 @@ std::string GetWindowTextUpTo(HWND window, int limit) {
     std::vector<char> buffer(static_cast<size_t>(limit) + 1, '\0');
     const int length = GetWindowTextA(window, buffer.data(), limit + 1);
     return std::string(buffer.data(), length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+int WidestCharacter(HWND window, const char* characters) {
+    const HDC dc = GetDC(window);
+    if (!dc)
+        return 0;
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    for (const char* c = characters; *c; ++c) {
+        SIZE size = {};
+        if (GetTextExtentPoint32A(dc, c, 1, &size))
+            widest = std::max(widest, static_cast<int>(size.cx));
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    return widest;
+}
+
+int EditTextShortfall(HWND edit, int width) {
+    // The text area is what the box keeps inside its border and margins; two pixels more for the caret.
+    RECT area = {};
+    SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    return width + 2 - (area.right - area.left);
 }
 
 namespace {

@@ -29,3 +29,10 @@ HFONT MakeControlFont(const LOGFONTA* font, HFONT* owned);
 
 // At most `limit` characters of a window's text.
 std::string GetWindowTextUpTo(HWND window, int limit);
+
+// The width, in the window's font, of the widest of `characters` (0 when there is no device context).
+int WidestCharacter(HWND window, const char* characters);
+
+// How many pixels an edit box's text area lacks to hold `width` pixels of text and the caret after it
+// (0 or less when it holds them); an edit box that does not scroll refuses a character that does not fit.
+int EditTextShortfall(HWND edit, int width);

@@ -299,6 +299,20 @@ void ShowOpacity(HWND window, bool show) {
     }
 }
 
+// The HTML field holds six of the widest hexadecimal digit of its font; where its text area falls short, its
+// margins give way, so that the field keeps the place the opacity row's moves rely on.
+void FitHtmlField(HWND edit) {
+    if (!edit)
+        return;
+    const int shortBy = EditTextShortfall(edit, 6 * WidestCharacter(edit, "0123456789ABCDEF"));
+    if (shortBy <= 0)
+        return;
+    const LRESULT margins = SendMessageA(edit, EM_GETMARGINS, 0, 0);
+    const int left = std::max(0, static_cast<int>(LOWORD(margins)) - (shortBy + 1) / 2);
+    const int right = std::max(0, static_cast<int>(HIWORD(margins)) - shortBy / 2);
+    SendMessageA(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(left, right));
+}
+
 void OnCreate(HWND window) {
     CPickClrSliderControlData* data = EditorData(window);
     if (!data)
@@ -339,6 +353,7 @@ void OnCreate(HWND window) {
         if (t.text)
             SetWindowTextA(child, t.text);
     }
+    FitHtmlField(data->Child(kEditorHtmlEditId));
     SetHexDisplay(window, data->m_hexadecimal);
     if ((data = EditorData(window)) != nullptr)
         ShowOpacity(window, data->m_opacityShown);

@@ -139,37 +139,23 @@ void OnEditChange(HWND window) {
 // grows to the left until the widest value of the range fits, and the trackbar and panels that reach into
 // it give way by as much.
 void FitEditToRange(HWND window, HWND edit, int low, int high) {
-    const HDC dc = GetDC(edit);
-    if (!dc)
-        return;
-    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(edit, WM_GETFONT, 0, 0)));
     // As many of the widest digit as the longest value has, and its sign: every value of the range fits.
-    auto width = [dc](const char* text) {
-        SIZE size = {};
-        return GetTextExtentPoint32A(dc, text, lstrlenA(text), &size) ? static_cast<int>(size.cx) : 0;
-    };
-    int digit = 0;
-    for (const char* d : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"})
-        digit = std::max(digit, width(d));
+    const int digit = WidestCharacter(edit, "0123456789");
     int widest = 0;
     for (int value : {low, high}) {
         const std::string text = IntToString(value);
-        const int sign = value < 0 ? width("-") : 0;
+        const int sign = value < 0 ? WidestCharacter(edit, "-") : 0;
         widest = std::max(widest, sign + digit * static_cast<int>(text.size() - (value < 0 ? 1 : 0)));
     }
-    SelectObject(dc, previous);
-    ReleaseDC(edit, dc);
-    RECT outer = {}, client = {};
-    GetWindowRect(edit, &outer);
-    GetClientRect(edit, &client);
-    const LRESULT margins = SendMessageA(edit, EM_GETMARGINS, 0, 0);
-    // Two pixels more for the caret after the last digit.
-    const int needed = widest + LOWORD(margins) + HIWORD(margins) + (outer.right - outer.left - client.right) + 2;
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&outer), 2);
-    const int newLeft = std::max(0L, static_cast<long>(outer.right - needed));
-    const int grow = outer.left - newLeft;
+    // Hexadecimal typing passes through three digits: a new one typed after the two shown.
+    widest = std::max(widest, 3 * WidestCharacter(edit, "0123456789ABCDEF"));
+    const int grow = EditTextShortfall(edit, widest);
     if (grow <= 0)
         return;
+    RECT outer = {};
+    GetWindowRect(edit, &outer);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&outer), 2);
+    const int newLeft = std::max(0L, static_cast<long>(outer.left - grow));
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (child == edit || GetDlgCtrlID(child) == kSliderCaptionId)
             continue;
@@ -177,7 +163,8 @@ void FitEditToRange(HWND window, HWND edit, int low, int high) {
         GetWindowRect(child, &rect);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
         if (rect.right > newLeft && rect.left < outer.left)
-            MoveWindow(child, rect.left, rect.top, std::max(1L, static_cast<long>(rect.right - grow - rect.left)),
+            MoveWindow(child, rect.left, rect.top,
+                       std::max(1L, static_cast<long>(rect.right - (outer.left - newLeft) - rect.left)),
                        rect.bottom - rect.top, TRUE);
     }
     MoveWindow(edit, newLeft, outer.top, outer.right - newLeft, outer.bottom - outer.top, TRUE);

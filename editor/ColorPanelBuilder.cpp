@@ -97,15 +97,9 @@ CColorSlidersLayout::CColorSlidersLayout()
     : m_box{0, 0, 106, 114}, m_opacityRow{0, 76, 106, 94}, m_redRow{0, 16, 106, 34},
       m_greenRow{0, 36, 106, 54}, m_blueRow{0, 56, 106, 74}, m_hueRow{0, 16, 106, 34}, m_saturationRow{0, 36, 106, 54},
       m_brightnessRow{0, 56, 106, 74}, m_modeButton{80, 2, 106, 13}, m_modeCombo{5, 0, 50, 60},
-      m_htmlLabel{5, 100, 40, 114}, m_hashLabel{40, 99, 50, 114}, m_htmlValue{50, 96, 106, 114}, m_reserved1(0),
-      m_reserved2(0), m_opacity(255), m_firstColor(kWhite), m_secondColor(kBlack), m_flag(1) {
-    if (ControlServices().IsWindows95()) {
-        m_htmlLabel.right = 38;
-        m_hashLabel.left = 38;
-        m_hashLabel.right = 46;
-        m_htmlValue.left = 46;
-    }
-}
+      // The labels take no more than their texts need: the value field holds six digits.
+      m_htmlLabel{1, 100, 35, 114}, m_hashLabel{35, 99, 44, 114}, m_htmlValue{44, 96, 106, 114}, m_reserved1(0),
+      m_reserved2(0), m_opacity(255), m_firstColor(kWhite), m_secondColor(kBlack), m_flag(1) {}
 
 void CopyMenuTable(CControlItem* item, const CByteBuffer* table) {
     if (!item || !table || !table->m_data)
@@ -271,8 +265,9 @@ void BuildColorSlidersPanel(CPickClrSliderItem* editor, const CColorSlidersLayou
         hash->m_font = NewGuiFont(12, 700, "Arial");
         AppendChildItem(editor, hash);
     }
-    if (CEditItem* value =
-            NewChild<CEditItem>(241, layout->m_htmlValue, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_CENTER)) {
+    // Typing a digit after the six shown passes through seven, which only a scrolling field takes.
+    if (CEditItem* value = NewChild<CEditItem>(241, layout->m_htmlValue,
+                                               WS_CHILD | WS_VISIBLE | WS_BORDER | ES_CENTER | ES_AUTOHSCROLL)) {
         delete value->m_font;
         value->m_font = NewGuiFont(14, 0, "Courier New");
         AppendChildItem(editor, value);

@@ -8,7 +8,7 @@
 #include "controls/ToolBoxRecords.h"
 #include "controls/XSliderControl.h"
 
-// The colour editor's rectangles in the editor's client area; the narrower HTML line is Windows 95's.
+// The colour editor's rectangles in the editor's client area.
 class CColorSlidersLayout {
   public:
     CColorSlidersLayout();

@@ -439,7 +439,8 @@ TEST_F(BuilderTest, ColorEditorHoldsSevenSliderRowsAndTheHtmlLine) {
         EXPECT_EQ(t.height, item->m_font->lfHeight);
         EXPECT_EQ(t.weight, item->m_font->lfWeight) << t.index;
     }
-    EXPECT_EQ(static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_CENTER), ChildAt(editor, 11)->m_style);
+    EXPECT_EQ(static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_CENTER | ES_AUTOHSCROLL),
+              ChildAt(editor, 11)->m_style);
 }
 
 TEST_F(BuilderTest, SliderRowWithoutPictureHasNoCaptionButton) {

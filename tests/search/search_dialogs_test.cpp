@@ -8,6 +8,7 @@
 #include "app/HelpLauncher.h"
 #include "app/SettingsStore.h"
 #include "resources/ResourceIds.h"
+#include "tests/app/TypedFieldChecks.h"
 #include "tests/search/SearchUiTestUtil.h"
 
 #include <commctrl.h>
@@ -420,6 +421,17 @@ TEST_F(SearchDialogsTest, FilterRefusesSizesThatAreNotIntegersFrom1To10000) {
         dialog.GetFilter(&filter);
         EXPECT_EQ(10000, filter.maxHeight);
     }
+}
+
+// The spin buttons take their room from the size fields, which still take and show the largest size.
+TEST_F(SearchDialogsTest, FilterSizeFieldsTakeTheirWidestValue) {
+    CSearchFilterDlg dialog;
+    dialog.m_resources = m_resources;
+    RunDialog(dialog, [&](HWND d) {
+        for (int id : {IDC_FILTER_MIN_WIDTH, IDC_FILTER_MAX_WIDTH, IDC_FILTER_MIN_HEIGHT, IDC_FILTER_MAX_HEIGHT})
+            EXPECT_EQ("", typedfield::TypingFault(GetDlgItem(d, id), "10000", "10000")) << id;
+        Press(d, IDCANCEL);
+    });
 }
 
 TEST_F(SearchDialogsTest, FilterDepthCombosKeepMinimumNotAboveMaximum) {
