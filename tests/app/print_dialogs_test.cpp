@@ -214,4 +214,44 @@ TEST_F(PrintDialogsTest, PageSetupShowsHeaderAndFooterAndStoresThemOnOkOnly) {
     EXPECT_EQ("&l&d &t", m_app.PrintPageSettings().m_headerFormat);
 }
 
+// The page-setup dialog as it fails when it cannot open, and why; the spooler as it answers whether it knows
+// a printer.
+DWORD g_dialogError = 0;
+bool g_printerKnown = true;
+int g_dialogsOpened = 0;
+BOOL WINAPI FailingPageSetupDlg(LPPAGESETUPDLGA) {
+    ++g_dialogsOpened;
+    return FALSE;
+}
+DWORD WINAPI LastDialogError() { return g_dialogError; }
+
+TEST_F(PrintDialogsTest, PageSetupWithoutAPrinterSaysSoAndACancelSaysNothing) {
+    SetPageSetupDialogFunction(FailingPageSetupDlg);
+    const DialogErrorFn error = SetDialogErrorFunction(LastDialogError);
+    SetPrinterQueryFunction([] { return g_printerKnown; });
+    const struct {
+        bool printerKnown;
+        DWORD error;
+        bool told;
+        bool dialogOpens;
+    } cases[] = {{true, PDERR_NODEFAULTPRN, true, true},
+                 {true, PDERR_NODEVICES, true, true},
+                 {true, 0, false, true},
+                 // A system that fails without telling why is asked first, and no dialog opens.
+                 {false, 0, true, false}};
+    for (const auto& c : cases) {
+        g_printerKnown = c.printerKnown;
+        g_dialogError = c.error;
+        g_dialogsOpened = 0;
+        Messages().clear();
+        EXPECT_TRUE(m_app.OnCmdMsg(ID_FILE_PAGE_SETUP, nullptr));
+        const std::vector<std::string> told =
+            c.told ? std::vector<std::string>{kNoPrinterMessage} : std::vector<std::string>{};
+        EXPECT_EQ(told, Messages()) << c.printerKnown << " " << c.error;
+        EXPECT_EQ(c.dialogOpens, g_dialogsOpened == 1) << c.printerKnown << " " << c.error;
+    }
+    SetDialogErrorFunction(error);
+    EXPECT_FALSE(RawKeyExists("Software\\Quillmere\\Lumadrel\\1.30\\Settings\\PrintPage"));
+}
+
 } // namespace
