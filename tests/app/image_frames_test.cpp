@@ -815,6 +815,15 @@ TEST_F(ImageFramesTest, MessageBoxesAreTitledByWhatTheySay) {
          IDNO,
          "Are you sure you want to delete the selected image format?\nNote. This action cannot be undone.",
          "Lumadrel"},
+        {"image/files/icotool-depths.ico",
+         {},
+         [this] {
+             SetModified(Frames().back());
+             SendMessageA(Frames().back()->m_hWnd, WM_CLOSE, 0, 0);
+         },
+         IDCANCEL,
+         "Save changes to icotool-depths.ico?",
+         "Lumadrel"},
         {"image/files/pillow-32bit.ico",
          {otherSize},
          [this] { m_frame->ExecuteCommand(ID_RESIZE_IMAGE); },
