@@ -12,6 +12,7 @@
 #include "tests/TestUtil.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/app/ModalDriver.h"
+#include "tests/app/NoPrinterFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -248,20 +249,11 @@ TEST_F(ImageFramesTest, ResizingTheFrameRedrawsAllOfTheEditor) {
     }
 }
 
-// The print dialog as it fails when it cannot open, and why; the spooler as it answers whether it knows a printer.
-DWORD g_dialogError = 0;
-bool g_printerKnown = true;
-int g_dialogsOpened = 0;
-BOOL WINAPI FailingPrintDialog(LPPRINTDLGA) {
-    ++g_dialogsOpened;
-    return FALSE;
-}
-DWORD WINAPI LastDialogError() { return g_dialogError; }
-bool PrinterKnown() { return g_printerKnown; }
+using namespace noprinter;
 
 TEST_F(ImageFramesTest, PrintWithoutAPrinterSaysSoAndACancelSaysNothing) {
     ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-depths.ico").c_str()));
-    const PrintDialogFn print = SetPrintDialogFunction(FailingPrintDialog);
+    const PrintDialogFn print = SetPrintDialogFunction(FailingDialog<PRINTDLGA>);
     const DialogErrorFn error = SetDialogErrorFunction(LastDialogError);
     const PrinterQueryFn query = SetPrinterQueryFunction(PrinterKnown);
     const std::string noPrinter = "No printer is installed. Add a printer to print the image.";

@@ -4,6 +4,7 @@
 #include "resources/ResourceIds.h"
 
 #include "tests/app/ImageDialogsFixture.h"
+#include "tests/app/NoPrinterFakes.h"
 
 using namespace imagedlg;
 
@@ -214,21 +215,12 @@ TEST_F(PrintDialogsTest, PageSetupShowsHeaderAndFooterAndStoresThemOnOkOnly) {
     EXPECT_EQ("&l&d &t", m_app.PrintPageSettings().m_headerFormat);
 }
 
-// The page-setup dialog as it fails when it cannot open, and why; the spooler as it answers whether it knows
-// a printer.
-DWORD g_dialogError = 0;
-bool g_printerKnown = true;
-int g_dialogsOpened = 0;
-BOOL WINAPI FailingPageSetupDlg(LPPAGESETUPDLGA) {
-    ++g_dialogsOpened;
-    return FALSE;
-}
-DWORD WINAPI LastDialogError() { return g_dialogError; }
+using namespace noprinter;
 
 TEST_F(PrintDialogsTest, PageSetupWithoutAPrinterSaysSoAndACancelSaysNothing) {
-    SetPageSetupDialogFunction(FailingPageSetupDlg);
+    SetPageSetupDialogFunction(FailingDialog<PAGESETUPDLGA>);
     const DialogErrorFn error = SetDialogErrorFunction(LastDialogError);
-    SetPrinterQueryFunction([] { return g_printerKnown; });
+    SetPrinterQueryFunction(PrinterKnown);
     const struct {
         bool printerKnown;
         DWORD error;
