@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/MainStatusBar.h"
 #include "app/SettingsRecords.h"
+#include "app/dialogs/DialogSupport.h"
 #include "app/dialogs/WarningDlg.h"
 #include "controls/ControlCore.h"
 #include "editor/EditImageCodes.h"
@@ -504,9 +505,7 @@ bool CChildFrame::SaveModified() {
     if (!m_view.IsModified())
         return true;
     const std::string question = LoadResourceString(IDS_SAVE_CHANGES) + m_title + "?";
-    const int answer = MessageBoxA(m_hWnd, question.c_str(),
-                                   GetStringField(LoadResourceString(IDR_MAINFRAME), 0).c_str(),
-                                   MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = ShowDialogMessage(m_hWnd, question, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return false;
     if (answer == IDYES) {

@@ -8,21 +8,31 @@ const char* const kExtensions[] = {".bmp", ".ico", ".cur"};
 // Earlier settings versions that "/install" takes over, oldest first.
 const char* const kOldVersions[] = {"1.20"};
 
-// The user's own class table, where the program ID names the command that opens a file.
-const char kUserClasses[] = "Software\\Classes\\";
+// Where the program ID names the command that opens a file: the user's own class table, which the shell
+// merges into HKEY_CLASSES_ROOT where it can, and HKEY_CLASSES_ROOT itself, where the extension's mapping is
+// written and where a shell without that merge looks the program ID up.
+struct ProgIdPlace {
+    HKEY root;
+    const char* prefix;
+};
+const ProgIdPlace kProgIdPlaces[] = {{HKEY_CURRENT_USER, "Software\\Classes\\"}, {HKEY_CLASSES_ROOT, ""}};
 
-std::string ProgIdPath() {
-    return std::string(kUserClasses) + kProgId;
-}
+std::string ProgIdPath(const ProgIdPlace& place) { return std::string(place.prefix) + kProgId; }
 
 // The program ID's open command: the program's full path and the file.
-void WriteProgIdKey() {
+void WriteProgIdKeys() {
     char program[MAX_PATH + 1] = {};
     const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
         return;
-    CRegistry::WriteString(HKEY_CURRENT_USER, ProgIdPath() + "\\shell\\open\\command", "",
-                           "\"" + std::string(program, length) + "\" \"%1\"");
+    const std::string command = "\"" + std::string(program, length) + "\" \"%1\"";
+    for (const ProgIdPlace& place : kProgIdPlaces)
+        CRegistry::WriteString(place.root, ProgIdPath(place) + "\\shell\\open\\command", "", command);
+}
+
+void DeleteProgIdKeys() {
+    for (const ProgIdPlace& place : kProgIdPlaces)
+        CRegistry::DeleteKeyTree(place.root, ProgIdPath(place));
 }
 
 std::string ExplorerPath(const std::string& extension) {
@@ -75,7 +85,7 @@ void CSettingsStore::SetFileAssociation(const std::string& extension, bool assoc
         const std::string progId = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Progid");
         const std::string application = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Application");
         const std::string classes = ReadOrEmpty(HKEY_CLASSES_ROOT, extension, "");
-        WriteProgIdKey();
+        WriteProgIdKeys();
         WriteString(HKEY_CURRENT_USER, explorer, "Progid", kProgId);
         WriteString(HKEY_CLASSES_ROOT, extension, "", kProgId);
         const std::string savedProgId = StateToSave(progId, kProgId, saved, "CurrentProgID");
@@ -99,7 +109,7 @@ void CSettingsStore::SetFileAssociation(const std::string& extension, bool assoc
         if (IsFileAssociated(other))
             return;
     }
-    DeleteKeyTree(HKEY_CURRENT_USER, ProgIdPath());
+    DeleteProgIdKeys();
 }
 
 void CSettingsStore::ReadAssociationFlags(CGeneralSettings& settings) {
@@ -143,7 +153,7 @@ void CSettingsStore::RemoveAllSettings() {
         if (IsFileAssociated(extension))
             SetFileAssociation(extension, false);
     }
-    DeleteKeyTree(HKEY_CURRENT_USER, ProgIdPath());
+    DeleteProgIdKeys();
     if (!DeleteKeyTree(HKEY_CURRENT_USER, GetRootPath()))
         return;
     const std::string company = std::string("Software\\") + kCompanyName;

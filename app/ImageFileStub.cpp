@@ -1,5 +1,7 @@
 #include "app/ImageFileStub.h"
 
+#include "app/dialogs/DialogSupport.h"
+
 #include <windows.h>
 
 #include <cctype>
@@ -15,7 +17,7 @@ int CImageFileStub::ImageTypeOf(const std::string& extension) {
     if (upper == "BMP")
         return 0;
     const std::string message = "Image files with extension \"." + upper + "\" are not supported!";
-    MessageBoxA(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    ShowDialogMessage(nullptr, message, MB_OK | MB_ICONEXCLAMATION);
     return -1;
 }
 

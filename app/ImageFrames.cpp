@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
+#include "app/dialogs/DialogSupport.h"
 #include "app/dialogs/NewImageDlg.h"
 #include "app/dialogs/WarningDlg.h"
 #include "framework/FileDlg.h"
@@ -114,7 +115,7 @@ bool CEditorApp::OpenImageFile(const std::string& path, const std::string& fileN
     const int kind = GetTypeFromExtension(extension);
     if (kind < 0) {
         const std::string text = "Image files with extension \"." + extension + "\" are not supported!";
-        MessageBoxA(m_mainWindow, text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+        ShowDialogMessage(m_mainWindow, text, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (kind >= 3) {

@@ -507,7 +507,7 @@ void CViewEditImg::NewFormatImage() {
     }
     const LRESULT added = Send(XEIM_ADDFORMAT, 0, reinterpret_cast<LPARAM>(&format));
     if (added == 2)
-        MessageBoxA(m_hWnd, kFormatExistsMessage, nullptr, MB_OK | MB_ICONEXCLAMATION);
+        ShowDialogMessage(m_hWnd, kFormatExistsMessage, MB_OK | MB_ICONEXCLAMATION);
     else if (added != 0)
         MessageBoxA(m_hWnd, "An error occurred while adding a new image format!", nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -515,9 +515,10 @@ void CViewEditImg::NewFormatImage() {
 void CViewEditImg::DeleteFormatImage() {
     if (!CanDeleteFormatImage())
         return;
-    if (MessageBoxA(m_hWnd,
-                    "Are you sure you want to delete the selected image format?\nNote. This action cannot be undone.",
-                    nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (ShowDialogMessage(m_hWnd,
+                          "Are you sure you want to delete the selected image format?\nNote. This action cannot be "
+                          "undone.",
+                          MB_YESNO | MB_ICONQUESTION) == IDYES)
         Send(XEIM_DELETECURRENTFORMAT);
 }
 
@@ -558,10 +559,10 @@ void CViewEditImg::ResizeImage() {
     SetRecreateOptions(&options);
     SIZE size = {settings.m_width, settings.m_height};
     if (Send(XEIM_RESIZE, reinterpret_cast<WPARAM>(&size), settings.m_scaleToFit) == 2)
-        MessageBoxA(m_hWnd,
-                    "Could not change the size of the image! An image with the same format (size and color depth) "
-                    "already exists!",
-                    nullptr, MB_OK | MB_ICONEXCLAMATION);
+        ShowDialogMessage(m_hWnd,
+                          "Could not change the size of the image! An image with the same format (size and color "
+                          "depth) already exists!",
+                          MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::string FormatTextOf(HWND editor) {
@@ -706,10 +707,10 @@ bool CViewEditImg::OnNotify(NMHDR* header) {
         return true;
     case XIMN_ROTATEREFUSED:
         if (IsCanvas(header->hwndFrom))
-            MessageBoxA(m_hWnd,
-                        "Could not rotate the image! An image with the same format (size and color depth) already "
-                        "exists!",
-                        nullptr, MB_OK | MB_ICONEXCLAMATION);
+            ShowDialogMessage(m_hWnd,
+                              "Could not rotate the image! An image with the same format (size and color depth) "
+                              "already exists!",
+                              MB_OK | MB_ICONEXCLAMATION);
         return true;
     case XEIMN_PASTEASK1:
         AnswerPasteQuestion(1);

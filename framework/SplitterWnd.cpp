@@ -41,17 +41,22 @@ int CSplitterWnd::GetColumnWidth(int column) const {
     return rect.right - rect.left;
 }
 
+int CSplitterWnd::FittedWidth0(int wanted, int clientWidth) {
+    // Column 0 keeps its wanted width while column 1 keeps its least width: a frame restored after the list
+    // was widened in it maximised still shows both panes.
+    const int room = clientWidth > kBarWidth ? clientWidth - kBarWidth : 0;
+    const int least = kMinPaneWidth < room / 2 ? kMinPaneWidth : room / 2;
+    if (wanted > room - least)
+        wanted = room - least;
+    return wanted < least ? least : wanted;
+}
+
 void CSplitterWnd::RecalcLayout() {
     if (!m_hWnd)
         return;
     RECT client = {};
     GetClientRect(m_hWnd, &client);
-    // Column 0 keeps its wanted width while there is room; the bar always stays inside the window.
-    int width0 = m_width0;
-    if (width0 > client.right - kBarWidth)
-        width0 = client.right - kBarWidth;
-    if (width0 < 0)
-        width0 = 0;
+    const int width0 = FittedWidth0(m_width0, client.right);
     if (m_panes[0])
         MoveWindow(m_panes[0], 0, 0, width0, client.bottom, TRUE);
     const int left1 = width0 + kBarWidth;
@@ -91,9 +96,10 @@ LRESULT CSplitterWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_MOUSEMOVE:
         if (m_tracking) {
-            m_width0 = GET_X_LPARAM(lParam) - m_trackOffset;
-            if (m_width0 < 0)
-                m_width0 = 0;
+            // Dragged, the wanted width is the one shown.
+            RECT client = {};
+            GetClientRect(m_hWnd, &client);
+            m_width0 = FittedWidth0(GET_X_LPARAM(lParam) - m_trackOffset, client.right);
             RecalcLayout();
         }
         return 0;

@@ -10,6 +10,8 @@ class CSplitterWnd : public CWnd {
     // The control id of the pane in the column: the framework's first-pane id plus the column.
     static constexpr UINT kFirstPaneId = 0xE900;
     static constexpr int kBarWidth = 6;
+    // The least width of each pane while the window has room for both; a narrower window halves its room.
+    static constexpr int kMinPaneWidth = 160;
     static constexpr int kColumns = 2;
 
     bool CreateStatic(HWND parent, DWORD style, UINT id);
@@ -26,6 +28,8 @@ class CSplitterWnd : public CWnd {
 
   private:
     bool OverBar(int x) const;
+    // The width column 0 gets of the wanted one in a client area of the given width.
+    static int FittedWidth0(int wanted, int clientWidth);
 
     HWND m_panes[kColumns] = {};
     int m_width0 = 100; // wanted width of column 0

@@ -2,6 +2,7 @@
 
 #include "app/EditorApp.h"
 #include "app/SettingsRecords.h"
+#include "app/dialogs/DialogSupport.h"
 #include "resources/ResourceIds.h"
 
 #include <string>
@@ -30,7 +31,7 @@ bool ExchangeInt(HWND dialog, int id, int low, int high, int* value) {
     const std::string text =
         ok ? "Please enter an integer between " + std::to_string(low) + " and " + std::to_string(high) + "."
            : std::string("Please enter an integer.");
-    MessageBoxA(dialog, text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    ShowDialogMessage(dialog, text, MB_OK | MB_ICONEXCLAMATION);
     const HWND edit = GetDlgItem(dialog, id);
     SetFocus(edit);
     SendMessageA(edit, EM_SETSEL, 0, -1);

@@ -62,7 +62,7 @@ void CNewFormatDlg::OnOK() {
     if (m_source == kSourceFile && !FileNameGiven())
         return;
     if (ChosenFormatExists()) {
-        MessageBoxA(m_hWnd, kFormatExistsMessage, nullptr, MB_OK | MB_ICONEXCLAMATION);
+        ShowDialogMessage(m_hWnd, kFormatExistsMessage, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     CEditorApp* app = GetEditorApp();

@@ -2,6 +2,8 @@
 
 #include "app/EditorApp.h"
 #include "app/SettingsRecords.h"
+#include "app/dialogs/DialogSupport.h"
+#include "image/AppServices.h"
 #include "resources/ResourceIds.h"
 
 #include <winspool.h>
@@ -85,8 +87,16 @@ INT_PTR CCvPageSetupDlg::DoModal() {
     m_psd.lpPageSetupTemplateName = MAKEINTRESOURCEA(IDD_PAGE_SETUP);
     m_psd.lpfnPageSetupHook = HookProc;
     m_psd.lCustData = reinterpret_cast<LPARAM>(this);
+    // As for printing: a missing printer is found out before the system's dialog can complain of it.
+    if (!IsPrinterInstalled()) {
+        m_error = PDERR_NODEFAULTPRN;
+        return IDCANCEL;
+    }
     const PageSetupDialogFn run = g_pageSetup ? g_pageSetup : PageSetupDlgA;
-    return run(&m_psd) ? IDOK : IDCANCEL;
+    if (run(&m_psd))
+        return IDOK;
+    m_error = (g_error ? g_error : CommDlgExtendedError)();
+    return IDCANCEL;
 }
 
 UINT_PTR CALLBACK CCvPageSetupDlg::HookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -233,7 +243,8 @@ UINT_PTR CALLBACK CCvPrintDlg::HookProc(HWND dialog, UINT message, WPARAM wParam
 INT_PTR RunPageSetupDialog(HWND parent) {
     CEditorApp* app = GetEditorApp();
     CPrintPageSettings settings = app ? app->PrintPageSettings() : CPrintPageSettings();
-    CCvPageSetupDlg dialog(PSD_MARGINS, parent);
+    // The system's own warning is off: a missing printer is told once, below.
+    CCvPageSetupDlg dialog(PSD_MARGINS | PSD_NOWARNING, parent);
     dialog.m_header = settings.m_headerFormat;
     dialog.m_footer = settings.m_footerFormat;
     dialog.m_psd.Flags |= settings.m_metric ? PSD_INHUNDREDTHSOFMILLIMETERS : PSD_INTHOUSANDTHSOFINCHES;
@@ -241,8 +252,11 @@ INT_PTR RunPageSetupDialog(HWND parent) {
     if (app)
         app->CopyPrinter(dialog.m_psd.hDevNames, dialog.m_psd.hDevMode);
     const INT_PTR result = dialog.DoModal();
-    if (result != IDOK)
+    if (result != IDOK) {
+        if (dialog.NoPrinter())
+            ShowDialogMessage(parent ? parent : GetMainWindow(), kNoPrinterMessage, MB_OK | MB_ICONINFORMATION);
         return result;
+    }
     settings.m_headerFormat = dialog.m_header;
     settings.m_footerFormat = dialog.m_footer;
     settings.m_margins = dialog.m_psd.rtMargin;

@@ -29,6 +29,8 @@ PrinterQueryFn SetPrinterQueryFunction(PrinterQueryFn function);
 bool IsPrinterInstalled();
 // What a print command tells when there is no printer.
 extern const char kNoPrinterMessage[];
+// Whether a failed dialog's error means that no printer is installed.
+inline bool IsNoPrinterError(DWORD error) { return error == PDERR_NODEFAULTPRN || error == PDERR_NODEVICES; }
 
 class CCvPageSetupDlg {
   public:
@@ -40,10 +42,13 @@ class CCvPageSetupDlg {
 
     // IDOK or IDCANCEL.
     INT_PTR DoModal();
+    // The dialog could not open because no printer is installed.
+    bool NoPrinter() const { return IsNoPrinterError(m_error); }
 
     std::string m_header;
     std::string m_footer;
     PAGESETUPDLGA m_psd;
+    DWORD m_error = 0; // of a failed run
 
   private:
     static UINT_PTR CALLBACK HookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -63,7 +68,7 @@ class CCvPrintDlg {
     bool PrintRange() const { return (m_pd.Flags & PD_PAGENUMS) != 0; }
     bool PrintSelection() const { return (m_pd.Flags & PD_SELECTION) != 0; }
     // The dialog could not open because no printer is installed.
-    bool NoPrinter() const { return m_error == PDERR_NODEFAULTPRN || m_error == PDERR_NODEVICES; }
+    bool NoPrinter() const { return IsNoPrinterError(m_error); }
     // The printer device context of an OK; the caller deletes it.
     HDC TakePrinterDC();
 
@@ -82,5 +87,5 @@ class CCvPrintDlg {
 };
 
 // The application's Page Setup: header, footer and margins from the print page settings, stored back on
-// OK. The dialog's result.
+// OK; without a printer it says so instead. The dialog's result.
 INT_PTR RunPageSetupDialog(HWND parent);

@@ -69,7 +69,7 @@ void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
         ++g_step;
     // A script that stalls must not hang the run.
     if (++g_ticks > 200) {
-        for (const char* title : {"Error", "Set Fixed Region Size"}) {
+        for (const char* title : {"Lumadrel", "Set Fixed Region Size"}) {
             if (const HWND stuck = OwnDialog(title))
                 PostMessageA(stuck, WM_COMMAND, IDCANCEL, 0);
         }
@@ -235,7 +235,7 @@ TEST_F(CaptureCommandsTest, FixedRegionRefusesSmallSizesAndRemembersOnlyWhenAske
                                                    return true;
                                                },
                                                [&] {
-                                                   const HWND box = OwnDialog("Error");
+                                                   const HWND box = OwnDialog("Lumadrel"); // a notice
                                                    if (!box)
                                                        return false;
                                                    message = ItemText(box, 0xFFFF);
@@ -244,7 +244,7 @@ TEST_F(CaptureCommandsTest, FixedRegionRefusesSmallSizesAndRemembersOnlyWhenAske
                                                },
                                                [&] {
                                                    const HWND dialog = OwnDialog("Set Fixed Region Size");
-                                                   if (!dialog || OwnDialog("Error"))
+                                                   if (!dialog || OwnDialog("Lumadrel"))
                                                        return false;
                                                    focusOnWidth = GetFocus() == GetDlgItem(dialog, IDC_FIXED_WIDTH);
                                                    // The X driver may hand the focus back a few ticks late.

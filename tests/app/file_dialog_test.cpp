@@ -102,15 +102,17 @@ TEST(ImageFileStubTest, KnowsThreeExtensionsAndWarnsOfOthers) {
         EXPECT_TRUE(stub.Save("C:\\y")) << c.extension;
         EXPECT_EQ("C:\\y", stub.m_path);
     }
-    std::string warning;
+    std::string warning, caption;
     ModalDriver driver({[&](HWND box) {
         warning = TextOf(GetDlgItem(box, 0xFFFF));
+        caption = TextOf(box);
         Press(box, IDOK);
     }});
     CImageFileStub stub;
     EXPECT_FALSE(stub.Load("C:\\x.png", "png"));
     EXPECT_EQ(-1, stub.m_imageType);
     EXPECT_EQ("Image files with extension \".PNG\" are not supported!", warning);
+    EXPECT_EQ("Lumadrel", caption);
     EXPECT_FALSE(stub.Save("C:\\x.png"));
 }
 

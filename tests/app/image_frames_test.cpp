@@ -14,6 +14,7 @@
 #include "tests/TestUtil.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/app/ModalDriver.h"
+#include "tests/app/NoPrinterFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -250,20 +251,11 @@ TEST_F(ImageFramesTest, ResizingTheFrameRedrawsAllOfTheEditor) {
     }
 }
 
-// The print dialog as it fails when it cannot open, and why; the spooler as it answers whether it knows a printer.
-DWORD g_dialogError = 0;
-bool g_printerKnown = true;
-int g_dialogsOpened = 0;
-BOOL WINAPI FailingPrintDialog(LPPRINTDLGA) {
-    ++g_dialogsOpened;
-    return FALSE;
-}
-DWORD WINAPI LastDialogError() { return g_dialogError; }
-bool PrinterKnown() { return g_printerKnown; }
+using namespace noprinter;
 
 TEST_F(ImageFramesTest, PrintWithoutAPrinterSaysSoAndACancelSaysNothing) {
     ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-depths.ico").c_str()));
-    const PrintDialogFn print = SetPrintDialogFunction(FailingPrintDialog);
+    const PrintDialogFn print = SetPrintDialogFunction(FailingDialog<PRINTDLGA>);
     const DialogErrorFn error = SetDialogErrorFunction(LastDialogError);
     const PrinterQueryFn query = SetPrinterQueryFunction(PrinterKnown);
     const std::string noPrinter = "No printer is installed. Add a printer to print the image.";
@@ -858,4 +850,94 @@ TEST_F(ImageFramesTest, AnEditViewErasesYellowAfterAnEarlierOneHasClosed) {
     DeleteObject(bitmap);
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
+}
+
+// Questions and notices of the image frames carry the program's name; only a failure is titled "Error".
+TEST_F(ImageFramesTest, MessageBoxesAreTitledByWhatTheySay) {
+    const std::string sameFormat = "An image with the same format (size and color depth) already exists!";
+    // Answers the dialog before the box with OK, the second side length of pillow-32bit.ico typed in first.
+    const ModalDriver::Step otherSize = [this](HWND dialog) {
+        const std::string other = Frames().back()->GetView().GetImage()->m_width == 16 ? "32" : "16";
+        SetDlgItemTextA(dialog, IDC_RESIZE_NEW_WIDTH, other.c_str());
+        SetDlgItemTextA(dialog, IDC_RESIZE_NEW_HEIGHT, other.c_str());
+        Press(dialog, IDOK);
+    };
+    const ModalDriver::Step ok = [](HWND dialog) { Press(dialog, IDOK); };
+    const struct {
+        const char* file; // opened first; null: a new icon
+        std::vector<ModalDriver::Step> dialogs;
+        std::function<void()> action;
+        int button;
+        std::string text;
+        const char* caption;
+    } cases[] = {
+        {"image/files/icotool-depths.ico",
+         {},
+         [this] { m_frame->ExecuteCommand(ID_DELETE_IMAGE); },
+         IDNO,
+         "Are you sure you want to delete the selected image format?\nNote. This action cannot be undone.",
+         "Lumadrel"},
+        {"image/files/icotool-depths.ico",
+         {},
+         [this] {
+             SetModified(Frames().back());
+             SendMessageA(Frames().back()->m_hWnd, WM_CLOSE, 0, 0);
+         },
+         IDCANCEL,
+         "Save changes to icotool-depths.ico?",
+         "Lumadrel"},
+        {"image/files/pillow-32bit.ico",
+         {otherSize},
+         [this] { m_frame->ExecuteCommand(ID_RESIZE_IMAGE); },
+         IDOK,
+         "Could not change the size of the image! " + sameFormat,
+         "Lumadrel"},
+        {nullptr, {ok}, [this] { m_frame->ExecuteCommand(ID_NEW_FORMAT_IMAGE); }, IDOK, sameFormat, "Lumadrel"},
+        {nullptr,
+         {},
+         [this] {
+             CViewEditImg& view = Frames().back()->GetView();
+             NotifyFrom(view.m_hWnd, FindCanvas(view.GetEditorWnd()), XIMN_ROTATEREFUSED);
+         },
+         IDOK,
+         "Could not rotate the image! " + sameFormat,
+         "Lumadrel"},
+        {"image/files/icotool-depths.ico",
+         {},
+         [this] { m_app->OpenDocumentFile("C:\\a.txt"); },
+         IDOK,
+         "Image files with extension \".TXT\" are not supported!",
+         "Lumadrel"},
+        {"image/files/icotool-depths.ico",
+         {},
+         [this] { m_app->OpenImageFile(TempPath("lum-missing.ico"), "lum-missing.ico", "ICO", -1); },
+         IDOK,
+         "",
+         "Error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.file) {
+            ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath(c.file).c_str()));
+        } else {
+            m_app->NewImage(1, true);
+            // The new icon's format once more, so that the next one of the dialog exists.
+            ModalDriver added({ok, ok});
+            m_frame->ExecuteCommand(ID_NEW_FORMAT_IMAGE);
+        }
+        std::string text, caption;
+        std::vector<ModalDriver::Step> steps = c.dialogs;
+        steps.push_back([&](HWND box) {
+            text = TextOf(GetDlgItem(box, 0xFFFF));
+            caption = TextOf(box);
+            Press(box, c.button);
+        });
+        ModalDriver driver(steps);
+        c.action();
+        EXPECT_FALSE(driver.ClosedLeftover());
+        if (!c.text.empty()) {
+            EXPECT_EQ(c.text, text);
+        }
+        EXPECT_EQ(c.caption, caption);
+    }
 }

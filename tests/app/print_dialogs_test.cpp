@@ -4,6 +4,7 @@
 #include "resources/ResourceIds.h"
 
 #include "tests/app/ImageDialogsFixture.h"
+#include "tests/app/NoPrinterFakes.h"
 
 using namespace imagedlg;
 
@@ -212,6 +213,37 @@ TEST_F(PrintDialogsTest, PageSetupShowsHeaderAndFooterAndStoresThemOnOkOnly) {
     EXPECT_EQ("&r&&p", stored.m_footerFormat);
     EXPECT_EQ(2000, stored.m_margins.top);
     EXPECT_EQ("&l&d &t", m_app.PrintPageSettings().m_headerFormat);
+}
+
+using namespace noprinter;
+
+TEST_F(PrintDialogsTest, PageSetupWithoutAPrinterSaysSoAndACancelSaysNothing) {
+    SetPageSetupDialogFunction(FailingDialog<PAGESETUPDLGA>);
+    const DialogErrorFn error = SetDialogErrorFunction(LastDialogError);
+    SetPrinterQueryFunction(PrinterKnown);
+    const struct {
+        bool printerKnown;
+        DWORD error;
+        bool told;
+        bool dialogOpens;
+    } cases[] = {{true, PDERR_NODEFAULTPRN, true, true},
+                 {true, PDERR_NODEVICES, true, true},
+                 {true, 0, false, true},
+                 // A system that fails without telling why is asked first, and no dialog opens.
+                 {false, 0, true, false}};
+    for (const auto& c : cases) {
+        g_printerKnown = c.printerKnown;
+        g_dialogError = c.error;
+        g_dialogsOpened = 0;
+        Messages().clear();
+        EXPECT_TRUE(m_app.OnCmdMsg(ID_FILE_PAGE_SETUP, nullptr));
+        const std::vector<std::string> told =
+            c.told ? std::vector<std::string>{kNoPrinterMessage} : std::vector<std::string>{};
+        EXPECT_EQ(told, Messages()) << c.printerKnown << " " << c.error;
+        EXPECT_EQ(c.dialogOpens, g_dialogsOpened == 1) << c.printerKnown << " " << c.error;
+    }
+    SetDialogErrorFunction(error);
+    EXPECT_FALSE(RawKeyExists("Software\\Quillmere\\Lumadrel\\1.30\\Settings\\PrintPage"));
 }
 
 } // namespace

@@ -20,6 +20,12 @@ const std::string kFileExts = "Software\\Microsoft\\Windows\\CurrentVersion\\Exp
 
 const std::string kProgIdKey = "Software\\Classes\\LumadrelFile";
 const std::string kProgIdCommand = kProgIdKey + "\\shell\\open\\command";
+// The program ID's key in the user's class table and in HKEY_CLASSES_ROOT.
+const struct {
+    HKEY root;
+    const char* path;
+} kProgIdKeys[] = {{HKEY_CURRENT_USER, "Software\\Classes\\LumadrelFile"}, {HKEY_CLASSES_ROOT, "LumadrelFile"}};
+const std::string kProgIdBackup = "Software\\LumadrelTests-Backup\\ProgId";
 
 // The program's full path and the file, as the shell runs it.
 std::string ProgramOpenCommand() {
@@ -78,6 +84,12 @@ public:
             state.progId = GetRaw(ExplorerKey(kExtensions[i]), "Progid");
             state.application = GetRaw(ExplorerKey(kExtensions[i]), "Application");
         }
+        for (size_t i = 0; i < 2; ++i) {
+            const std::string backup = kProgIdBackup + std::to_string(i);
+            CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, backup);
+            if (RawKeyExists(kProgIdKeys[i].path, kProgIdKeys[i].root))
+                CRegistry::CopyKey(kProgIdKeys[i].root, kProgIdKeys[i].path, HKEY_CURRENT_USER, backup, true);
+        }
     }
     void TearDown() override {
         for (int i = 0; i < 3; ++i) {
@@ -92,6 +104,12 @@ public:
             } else {
                 CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, ExplorerKey(kExtensions[i]));
             }
+        }
+        for (size_t i = 0; i < 2; ++i) {
+            const std::string backup = kProgIdBackup + std::to_string(i);
+            CRegistry::DeleteKeyTree(kProgIdKeys[i].root, kProgIdKeys[i].path);
+            if (RawKeyExists(backup))
+                CRegistry::MoveKey(HKEY_CURRENT_USER, backup, kProgIdKeys[i].root, kProgIdKeys[i].path);
         }
         CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey);
         if (RawKeyExists(kBackup))
@@ -715,11 +733,52 @@ TEST_F(SettingsStoreTest, TheProgramIdLastsWhileAnExtensionOpensWithIt) {
     CSettingsStore::SetFileAssociation(".bmp", false);
     EXPECT_EQ(ProgramOpenCommand(), GetRaw(kProgIdCommand, "").text());
     CSettingsStore::SetFileAssociation(".ico", false);
-    EXPECT_FALSE(RawKeyExists(kProgIdKey));
+    for (const auto& key : kProgIdKeys)
+        EXPECT_FALSE(RawKeyExists(key.path, key.root)) << key.path;
 
     CSettingsStore::SetFileAssociation(".cur", true);
     CSettingsStore::RemoveAllSettings();
-    EXPECT_FALSE(RawKeyExists(kProgIdKey));
+    for (const auto& key : kProgIdKeys)
+        EXPECT_FALSE(RawKeyExists(key.path, key.root)) << key.path;
+}
+
+// The command with which the shell opens a file of the extension, found the shell's own way; empty when the
+// shell finds none.
+std::string ShellOpenCommand(const char* extension) {
+    using QueryFunction = HRESULT(WINAPI*)(DWORD, DWORD, LPCSTR, LPCSTR, LPSTR, DWORD*);
+    const HMODULE shell = LoadLibraryA("shlwapi.dll");
+    if (!shell)
+        return "(no shell)";
+    const auto query =
+        reinterpret_cast<QueryFunction>(reinterpret_cast<void (*)()>(GetProcAddress(shell, "AssocQueryStringA")));
+    char command[2 * MAX_PATH] = {};
+    DWORD size = sizeof(command);
+    const HRESULT result = query ? query(0, 1 /* ASSOCSTR_COMMAND */, extension, "open", command, &size) : E_FAIL;
+    FreeLibrary(shell);
+    return SUCCEEDED(result) ? command : "";
+}
+
+TEST_F(SettingsStoreTest, TheShellOpensAnAssociatedFileWithTheEditorUntilRestored) {
+    // Another program's file type, which .ico opened with before.
+    const std::string otherCommand = "\"C:\\Other\\other.exe\" \"%1\"";
+    PutText("LumadrelTests.OtherIcon\\shell\\open\\command", "", otherCommand, HKEY_CLASSES_ROOT);
+    SetAssociation(".ico", nullptr, nullptr, "LumadrelTests.OtherIcon");
+    ASSERT_EQ(otherCommand, ShellOpenCommand(".ico"));
+
+    std::string before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = ShellOpenCommand(kExtensions[i]);
+    for (int i = 0; i < 3; ++i) {
+        CSettingsStore::SetFileAssociation(kExtensions[i], true);
+        EXPECT_EQ(ProgramOpenCommand(), ShellOpenCommand(kExtensions[i])) << kExtensions[i];
+    }
+    CSettingsStore::SetFileAssociation(".bmp", false);
+    EXPECT_EQ(before[0], ShellOpenCommand(".bmp"));
+    EXPECT_EQ(ProgramOpenCommand(), ShellOpenCommand(".cur")) << "the others still open with the editor";
+    CSettingsStore::RemoveAllSettings();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(before[i], ShellOpenCommand(kExtensions[i])) << kExtensions[i];
+    CRegistry::DeleteKeyTree(HKEY_CLASSES_ROOT, "LumadrelTests.OtherIcon");
 }
 
 TEST_F(SettingsStoreTest, RestoringWithoutSavedStateLeavesOtherProgramsAlone) {

@@ -190,6 +190,33 @@ TEST_F(SearchFrameTest, ResizingTheFrameRedrawsTheListAndThePreview) {
     }
 }
 
+// The list widened in a maximised frame leaves the preview in sight when the frame is restored.
+TEST_F(SearchFrameTest, RestoringTheFrameKeepsBothPanesInSight) {
+    MoveWindow(m_frame->m_hWnd, 0, 0, 1400, 700, TRUE);
+    ShowWindow(m_frame->m_hWnd, SW_SHOWNOACTIVATE);
+    CSearchFrame* frame = Search(FixtureFolder());
+    ASSERT_NE(nullptr, frame);
+    ShowWindow(frame->m_hWnd, SW_MAXIMIZE);
+    CSplitterWnd& splitter = frame->GetSplitter();
+    RECT client = {};
+    GetClientRect(splitter.m_hWnd, &client);
+    // The bar dragged to the right edge.
+    const int bar = splitter.GetColumnWidth(0) + 1;
+    SendMessageA(splitter.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(bar, 10));
+    SendMessageA(splitter.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.right - 1, 10));
+    SendMessageA(splitter.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(client.right - 1, 10));
+    const int widened = splitter.GetColumnWidth(0);
+    ShowWindow(frame->m_hWnd, SW_RESTORE);
+    RECT restored = {};
+    GetClientRect(splitter.m_hWnd, &restored);
+    ASSERT_GT(widened, restored.right - CSplitterWnd::kBarWidth - CSplitterWnd::kMinPaneWidth);
+    for (HWND pane : {frame->GetResultsView().m_hWnd, frame->GetEditorView().m_hWnd}) {
+        RECT rect = {};
+        GetWindowRect(pane, &rect);
+        EXPECT_GE(rect.right - rect.left, CSplitterWnd::kMinPaneWidth);
+    }
+}
+
 TEST_F(SearchFrameTest, ChoosingARowShowsItInTheEditorAndTheStatusBar) {
     CSearchFrame* frame = Search(FixtureFolder());
     ASSERT_TRUE(frame);
