@@ -27,23 +27,24 @@ namespace {
 const ::testing::Environment* const g_guard =
     ::testing::AddGlobalTestEnvironment(new ProductKeyGuard("Software\\LumadrelTests-TypedFields"));
 
+struct ClassSearch {
+    const char* name;
+    HWND found;
+};
+
+BOOL CALLBACK MatchClass(HWND child, LPARAM param) {
+    auto* search = reinterpret_cast<ClassSearch*>(param);
+    char cls[64] = {};
+    GetClassNameA(child, cls, sizeof(cls));
+    if (lstrcmpA(cls, search->name) != 0)
+        return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
 HWND FindByClass(HWND root, const char* name) {
-    struct Search {
-        const char* name;
-        HWND found;
-    } search = {name, nullptr};
-    EnumChildWindows(
-        root,
-        [](HWND child, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            char cls[64] = {};
-            GetClassNameA(child, cls, sizeof(cls));
-            if (lstrcmpA(cls, s->name) != 0)
-                return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ClassSearch search = {name, nullptr};
+    EnumChildWindows(root, MatchClass, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
