@@ -870,6 +870,7 @@ TEST_F(ImageFramesTest, MessageBoxesAreTitledByWhatTheySay) {
         int button;
         std::string text;
         const char* caption;
+        std::vector<ModalDriver::Step> after = {}; // the dialogs still open once the box is answered
     } cases[] = {
         {"image/files/icotool-depths.ico",
          {},
@@ -892,7 +893,14 @@ TEST_F(ImageFramesTest, MessageBoxesAreTitledByWhatTheySay) {
          IDOK,
          "Could not change the size of the image! " + sameFormat,
          "Lumadrel"},
-        {nullptr, {ok}, [this] { m_frame->ExecuteCommand(ID_NEW_FORMAT_IMAGE); }, IDOK, sameFormat, "Lumadrel"},
+        // The dialog tells it and stays open for another choice.
+        {nullptr,
+         {ok},
+         [this] { m_frame->ExecuteCommand(ID_NEW_FORMAT_IMAGE); },
+         IDOK,
+         sameFormat,
+         "Lumadrel",
+         {[](HWND dialog) { Press(dialog, IDCANCEL); }}},
         {nullptr,
          {},
          [this] {
@@ -932,6 +940,7 @@ TEST_F(ImageFramesTest, MessageBoxesAreTitledByWhatTheySay) {
             caption = TextOf(box);
             Press(box, c.button);
         });
+        steps.insert(steps.end(), c.after.begin(), c.after.end());
         ModalDriver driver(steps);
         c.action();
         EXPECT_FALSE(driver.ClosedLeftover());
