@@ -281,7 +281,7 @@ LRESULT ContainerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             OnContainerVScroll(window, LOWORD(wParam), HIWORD(wParam));
         else
             OnContainerHScroll(window, LOWORD(wParam), HIWORD(wParam));
-        SetFocus(window);
+        TakeFocusOnClick(window);
         return 0;
     case WM_COMMAND: {
         const HWND parent = GetParent(window);

@@ -217,6 +217,33 @@ TEST_F(KeysAndFocusTest, EditKeysReachTheImageAfterAClickInAToolBox) {
     EXPECT_TRUE(IsChild(frame->m_hWnd, GetFocus()));
 }
 
+// A click on a tool of the floating Drawing Tools box leaves the main window active: Alt+F, Alt+V and F10 open
+// its menus.
+TEST_F(KeysAndFocusTest, AClickInTheFloatingBoxLeavesTheMenusToTheMainWindow) {
+    ASSERT_NE(nullptr, NewIcon());
+    CToolBoxBar& tools = m_frame->GetDrawToolsBox();
+    ASSERT_TRUE(m_frame->FloatControlBar(&tools, {560, 220}));
+    Run();
+    ASSERT_TRUE(tools.IsFloating());
+    SetForegroundWindow(m_frame->m_hWnd);
+    Run();
+    const HMENU bar = GetMenu(m_frame->m_hWnd);
+    const struct {
+        WORD key;
+        WORD held;
+        HMENU popup;
+    } cases[] = {{'F', VK_MENU, GetSubMenu(bar, 0)}, {'V', VK_MENU, GetSubMenu(bar, 1)}, {VK_F10, 0, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Click(ScreenPoint(GetWindow(m_frame->m_drawToolsWnd, GW_CHILD)));
+        EXPECT_EQ(m_frame->m_hWnd, GetActiveWindow());
+        const MenuSeen seen = SeeMenu([&] { Press(c.key, c.held); });
+        EXPECT_EQ(m_frame->m_hWnd, seen.owner) << "no menu of the main window";
+        EXPECT_EQ(c.popup, seen.popup);
+        Press(VK_ESCAPE);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
