@@ -649,10 +649,13 @@ LRESULT CMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         SendMessageA(m_mdiFrame->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);
         return result;
     }
-    // Commands sent to the child itself (its pop-up menus, its controls) take the child's route; the menu
-    // messages are the main frame's, which shows the menus.
-    if (message == WM_INITMENUPOPUP || message == WM_MENUSELECT)
+    // Commands sent to the child itself (its pop-up menus, its controls) take the child's route, and so do the
+    // updates of its own pop-up menus; the prompts of menu items are the main frame's to show.
+    if (message == WM_MENUSELECT)
         return DefWindowProc(message, wParam, lParam);
+    // Such a pop-up opens on a click, before the idle time has brought the main frame's bars up to date.
+    if (message == WM_INITMENUPOPUP && !HIWORD(lParam) && m_mdiFrame && m_mdiFrame->m_hWnd)
+        m_mdiFrame->OnIdleUpdateCmdUI();
     return CFrameWnd::WindowProc(message, wParam, lParam);
 }
 

@@ -244,6 +244,33 @@ TEST_F(KeysAndFocusTest, AClickInTheFloatingBoxLeavesTheMenusToTheMainWindow) {
     }
 }
 
+// The strip's pop-up menu enables and checks its items by the rules of the frame's menu, and the toolbar shows the
+// same while the menu is open.
+TEST_F(KeysAndFocusTest, ThumbnailMenuItemsFollowTheImage) {
+    const struct {
+        const char* file;
+        bool canDelete;
+        bool canMoveDown;
+    } cases[] = {{"image/files/pillow-8bit.ico", false, false}, {"image/files/icotool-depths.ico", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CChildFrame* frame = Open(TestDataPath(c.file));
+        ASSERT_NE(nullptr, frame);
+        const HWND first = GetChildByIndex(Strip(frame), 0);
+        ASSERT_NE(nullptr, first);
+        const MenuSeen seen = SeeMenu([&] { Click(ScreenPoint(first), true); });
+        ASSERT_NE(nullptr, seen.popup);
+        // New Format Image, Delete Image, Move Image Up, Move Image Down, separator, Toggle Thumbnails Window.
+        ASSERT_EQ(6u, seen.states.size());
+        EXPECT_FALSE(seen.states[0] & MF_GRAYED);
+        EXPECT_EQ(!c.canDelete, (seen.states[1] & MF_GRAYED) != 0);
+        EXPECT_TRUE(seen.states[2] & MF_GRAYED) << "up from the first format";
+        EXPECT_EQ(!c.canMoveDown, (seen.states[3] & MF_GRAYED) != 0);
+        EXPECT_TRUE(seen.states[5] & MF_CHECKED);
+        EXPECT_EQ((std::vector<bool>{c.canDelete, false, c.canMoveDown}), seen.buttonsEnabled);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
