@@ -180,13 +180,16 @@ void OnKeyDown(HWND window, WPARAM key) {
                      reinterpret_cast<LPARAM>(BarTarget(window, c->m_hScrollWindow)));
 }
 
-void OnMouseWheel(HWND window, WPARAM wParam) {
+// False when there is no vertical bar to turn.
+bool OnMouseWheel(HWND window, WPARAM wParam) {
     const int delta = static_cast<short>(HIWORD(wParam));
     const CContainerItem* c = GetContainerItem(window);
-    if (delta == 0 || !c || !c->m_vBarShown)
-        return;
-    SendMessageA(window, WM_VSCROLL, delta > 0 ? SB_PAGEUP : SB_PAGEDOWN,
-                 reinterpret_cast<LPARAM>(BarTarget(window, c->m_vScrollWindow)));
+    if (!c || !c->m_vBarShown)
+        return false;
+    if (delta != 0)
+        SendMessageA(window, WM_VSCROLL, delta > 0 ? SB_PAGEUP : SB_PAGEDOWN,
+                     reinterpret_cast<LPARAM>(BarTarget(window, c->m_vScrollWindow)));
+    return true;
 }
 
 void OnCreate(HWND window) {
@@ -274,7 +277,11 @@ LRESULT ContainerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return result;
     }
     case WM_KEYDOWN: OnKeyDown(window, wParam); return 0;
-    case WM_MOUSEWHEEL: OnMouseWheel(window, wParam); return 0;
+    case WM_MOUSEWHEEL:
+        // Nothing to scroll: the wheel is the parent's, as the system passes it on (a thumbnail cell's to its strip).
+        if (!OnMouseWheel(window, wParam))
+            return DefWindowProcA(window, message, wParam, lParam);
+        return 0;
     case WM_VSCROLL:
     case WM_HSCROLL:
         if (message == WM_VSCROLL)

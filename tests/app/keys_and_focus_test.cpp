@@ -171,6 +171,20 @@ bool KeysAndFocusTest::s_done = false;
 HWND KeysAndFocusTest::s_toolbar = nullptr;
 const UINT KeysAndFocusTest::s_buttons[3] = {ID_DELETE_IMAGE, ID_MOVE_IMAGE_UP, ID_MOVE_IMAGE_DOWN};
 
+// An icon of twelve 32-bit formats, 16 x 16 to 60 x 60.
+std::string TwelveFormatIcon() {
+    const std::string path = TestTempPath("twelve.ico");
+    ImageFormatList formats;
+    for (int i = 0; i < 12; ++i)
+        formats.push_back(CreateImageFormat(16 + 4 * i, 16 + 4 * i, 32, true));
+    CImageIoResult result;
+    const bool written = WriteIconFile(path, true, &formats, &result);
+    for (CImageFormat* format : formats)
+        delete format;
+    EXPECT_TRUE(written) << result.m_message;
+    return path;
+}
+
 // The keys the image frame takes before the accelerators reach it after a click on a control of either box,
 // which keeps the focus; a click on the frame's caption gives the image the keyboard back.
 TEST_F(KeysAndFocusTest, EditKeysReachTheImageAfterAClickInAToolBox) {
@@ -269,6 +283,51 @@ TEST_F(KeysAndFocusTest, ThumbnailMenuItemsFollowTheImage) {
         EXPECT_TRUE(seen.states[5] & MF_CHECKED);
         EXPECT_EQ((std::vector<bool>{c.canDelete, false, c.canMoveDown}), seen.buttonsEnabled);
     }
+}
+
+// Each notch of the wheel over the strip moves one format, and the strip keeps the current one in view, also when
+// the wheel reaches the window with the keyboard focus.
+TEST_F(KeysAndFocusTest, WheelOverTheStripMovesOneFormatPerNotch) {
+    CChildFrame* frame = Open(TwelveFormatIcon());
+    ASSERT_NE(nullptr, frame);
+    const HWND strip = Strip(frame);
+    ASSERT_EQ(12, CountChildWindows(strip));
+    const HWND first = GetChildByIndex(strip, 0);
+    Click(ScreenPoint(first));
+    ASSERT_EQ(1, FormatNumber(frame));
+    auto inView = [strip](int index) {
+        RECT cell = {}, client = {};
+        GetWindowRect(GetChildByIndex(strip, index), &cell);
+        MapWindowPoints(nullptr, strip, reinterpret_cast<POINT*>(&cell), 2);
+        GetClientRect(strip, &client);
+        return cell.top >= 0 && cell.bottom <= client.bottom;
+    };
+    for (int i = 0; i < 4; ++i) {
+        SendMouse(MOUSEEVENTF_WHEEL, -WHEEL_DELTA);
+        Run();
+    }
+    EXPECT_EQ(5, FormatNumber(frame));
+    for (int i = 0; i < 6; ++i) {
+        SendMouse(MOUSEEVENTF_WHEEL, -WHEEL_DELTA);
+        Run();
+    }
+    EXPECT_EQ(11, FormatNumber(frame));
+    EXPECT_TRUE(inView(10));
+    SendMouse(MOUSEEVENTF_WHEEL, WHEEL_DELTA);
+    Run();
+    EXPECT_EQ(10, FormatNumber(frame));
+
+    // The system may give the wheel to the window with the focus, a tool of the box here, while the cursor stays
+    // over the strip.
+    const HWND tools = m_frame->m_drawToolsWnd;
+    Click(ScreenPoint(GetWindow(tools, GW_CHILD)));
+    const HWND focus = GetFocus();
+    ASSERT_TRUE(focus == tools || IsChild(tools, focus));
+    const POINT over = ScreenPoint(GetChildByIndex(strip, 9));
+    SetCursorPos(over.x, over.y);
+    PostMessageA(focus, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(over.x, over.y));
+    Run();
+    EXPECT_EQ(11, FormatNumber(frame));
 }
 
 } // namespace
