@@ -330,6 +330,32 @@ TEST_F(KeysAndFocusTest, WheelOverTheStripMovesOneFormatPerNotch) {
     EXPECT_EQ(11, FormatNumber(frame));
 }
 
+// The tip of the day, left while another window took the activation, hands the keyboard to the main window when it
+// closes.
+TEST_F(KeysAndFocusTest, MainWindowIsActiveWhenTheTipCloses) {
+    const std::string tips = CEditorApp::GetModuleFolder() + "\\tips.txt";
+    FILE* file = fopen(tips.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    fputs("A tip.\r\n", file);
+    fclose(file);
+    const HWND other = CreateWindowExA(0, "STATIC", "another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300,
+                                       200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, other);
+    bool shown = false;
+    ModalDriver driver({[&](HWND tip) {
+        shown = true;
+        SetForegroundWindow(other);
+        ::Press(tip, IDOK);
+    }});
+    m_app->ShowTipAtStartup();
+    Run();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(m_frame->m_hWnd, GetForegroundWindow());
+    EXPECT_EQ(m_frame->m_hWnd, GetActiveWindow());
+    DestroyWindow(other);
+    DeleteFileA(tips.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
