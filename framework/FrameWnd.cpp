@@ -243,6 +243,10 @@ bool CFrameWnd::FloatControlBar(CControlBar* bar, POINT screen, DWORD) {
         bar->m_dockBar->Remove(bar);
     }
     bar->m_miniFrame = floating;
+    // The keyboard stays with the frame: a focus carried along into the floating window would make it the active one.
+    const HWND focus = GetFocus();
+    if (focus && (focus == bar->m_hWnd || IsChild(bar->m_hWnd, focus)))
+        SetFocus(m_hWnd);
     SetParent(bar->m_hWnd, floating->m_hWnd);
     // No gripper in the floating window: its caption takes that part.
     SetWindowPos(bar->m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE | SWP_FRAMECHANGED);

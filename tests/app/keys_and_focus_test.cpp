@@ -51,6 +51,9 @@ POINT ScreenPoint(HWND window, POINT client = {-1, -1}) {
     return client;
 }
 
+// The window or one inside it.
+bool Within(HWND outer, HWND window) { return window && (window == outer || IsChild(outer, window)); }
+
 // What a menu loop of this thread showed, read from inside it before it is ended.
 struct MenuSeen {
     HWND owner = nullptr;
@@ -216,7 +219,7 @@ TEST_F(KeysAndFocusTest, EditKeysReachTheImageAfterAClickInAToolBox) {
         SelectAll(frame);
         ASSERT_FALSE(CanUndo(frame));
         Click(ScreenPoint(c.target));
-        ASSERT_TRUE(IsChild(colors, GetFocus()) || IsChild(m_frame->m_drawToolsWnd, GetFocus())) << "kept in the box";
+        ASSERT_TRUE(Within(colors, GetFocus()) || Within(m_frame->m_drawToolsWnd, GetFocus())) << "kept in the box";
         Press(c.key, c.held);
         EXPECT_TRUE(CanUndo(frame)) << "the selection was not taken away";
     }
@@ -231,17 +234,23 @@ TEST_F(KeysAndFocusTest, EditKeysReachTheImageAfterAClickInAToolBox) {
     EXPECT_TRUE(IsChild(frame->m_hWnd, GetFocus()));
 }
 
-// A click on a tool of the floating Drawing Tools box leaves the main window active: Alt+F, Alt+V and F10 open
-// its menus.
-TEST_F(KeysAndFocusTest, AClickInTheFloatingBoxLeavesTheMenusToTheMainWindow) {
+// A floating Drawing Tools box leaves the main window active, also when it floats with the focus in one of its
+// tools and after a click on a tool in it: Alt+F, Alt+V and F10 open the main window's menus.
+TEST_F(KeysAndFocusTest, AFloatingBoxLeavesTheMenusToTheMainWindow) {
     ASSERT_NE(nullptr, NewIcon());
+    const HMENU bar = GetMenu(m_frame->m_hWnd);
+    const HWND tool = GetWindow(m_frame->m_drawToolsWnd, GW_CHILD);
+    Click(ScreenPoint(tool));
+    ASSERT_TRUE(Within(m_frame->m_drawToolsWnd, GetFocus()));
     CToolBoxBar& tools = m_frame->GetDrawToolsBox();
     ASSERT_TRUE(m_frame->FloatControlBar(&tools, {560, 220}));
     Run();
     ASSERT_TRUE(tools.IsFloating());
-    SetForegroundWindow(m_frame->m_hWnd);
-    Run();
-    const HMENU bar = GetMenu(m_frame->m_hWnd);
+    EXPECT_FALSE(Within(tools.m_miniFrame->m_hWnd, GetFocus())) << "the focus went with the box";
+    MenuSeen seen = SeeMenu([&] { Press('F', VK_MENU); });
+    EXPECT_EQ(GetSubMenu(bar, 0), seen.popup);
+    Press(VK_ESCAPE);
+
     const struct {
         WORD key;
         WORD held;
@@ -249,9 +258,9 @@ TEST_F(KeysAndFocusTest, AClickInTheFloatingBoxLeavesTheMenusToTheMainWindow) {
     } cases[] = {{'F', VK_MENU, GetSubMenu(bar, 0)}, {'V', VK_MENU, GetSubMenu(bar, 1)}, {VK_F10, 0, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        Click(ScreenPoint(GetWindow(m_frame->m_drawToolsWnd, GW_CHILD)));
+        Click(ScreenPoint(tool));
         EXPECT_EQ(m_frame->m_hWnd, GetActiveWindow());
-        const MenuSeen seen = SeeMenu([&] { Press(c.key, c.held); });
+        seen = SeeMenu([&] { Press(c.key, c.held); });
         EXPECT_EQ(m_frame->m_hWnd, seen.owner) << "no menu of the main window";
         EXPECT_EQ(c.popup, seen.popup);
         Press(VK_ESCAPE);
@@ -322,7 +331,7 @@ TEST_F(KeysAndFocusTest, WheelOverTheStripMovesOneFormatPerNotch) {
     const HWND tools = m_frame->m_drawToolsWnd;
     Click(ScreenPoint(GetWindow(tools, GW_CHILD)));
     const HWND focus = GetFocus();
-    ASSERT_TRUE(focus == tools || IsChild(tools, focus));
+    ASSERT_TRUE(Within(tools, focus));
     const POINT over = ScreenPoint(GetChildByIndex(strip, 9));
     SetCursorPos(over.x, over.y);
     PostMessageA(focus, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(over.x, over.y));
