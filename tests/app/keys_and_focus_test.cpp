@@ -54,6 +54,27 @@ POINT ScreenPoint(HWND window, POINT client = {-1, -1}) {
 // The window or one inside it.
 bool Within(HWND outer, HWND window) { return window && (window == outer || IsChild(outer, window)); }
 
+// The topmost edit field inside the window (the red value of the colour box).
+HWND TopField(HWND window) {
+    HWND found = nullptr;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM param) {
+            char name[16] = {};
+            GetClassNameA(child, name, sizeof(name));
+            HWND& top = *reinterpret_cast<HWND*>(param);
+            RECT rect = {}, best = {};
+            GetWindowRect(child, &rect);
+            if (top)
+                GetWindowRect(top, &best);
+            if (lstrcmpiA(name, "Edit") == 0 && IsWindowVisible(child) && (!top || rect.top < best.top))
+                top = child;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // What a menu loop of this thread showed, read from inside it before it is ended.
 struct MenuSeen {
     HWND owner = nullptr;
@@ -232,6 +253,18 @@ TEST_F(KeysAndFocusTest, EditKeysReachTheImageAfterAClickInAToolBox) {
     GetWindowRect(frame->m_hWnd, &outer);
     Click({outer.left + 60, outer.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2});
     EXPECT_TRUE(IsChild(frame->m_hWnd, GetFocus()));
+
+    // A field of the colour box keeps the keys typed in it.
+    SelectAll(frame = NewIcon());
+    const HWND field = TopField(colors);
+    ASSERT_NE(nullptr, field);
+    Click(ScreenPoint(field));
+    ASSERT_EQ(field, GetFocus());
+    SetWindowTextA(field, "123");
+    SendMessageA(field, EM_SETSEL, 0, 1);
+    Press(VK_DELETE);
+    EXPECT_EQ("23", TextOf(field));
+    EXPECT_FALSE(CanUndo(frame));
 }
 
 // A floating Drawing Tools box leaves the main window active, also when it floats with the focus in one of its
