@@ -539,6 +539,15 @@ LRESULT CChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
+    case WM_MOUSEACTIVATE: {
+        // A click anywhere on the frame, its caption too (which the system answers with no activation), takes the
+        // keyboard back from a tool box; an active frame gets no activation of its own to do it.
+        const LRESULT result = CMDIChildWnd::WindowProc(message, wParam, lParam);
+        const HWND focus = GetFocus();
+        if (focus != m_hWnd && !IsChild(m_hWnd, focus))
+            m_view.FocusEditor();
+        return result;
+    }
     case WM_MDIACTIVATE: {
         const LRESULT result = CMDIChildWnd::WindowProc(message, wParam, lParam);
         CEditorApp* app = GetEditorApp();

@@ -292,8 +292,12 @@ void CEditorApp::ShowTipAtStartup() {
     CTipOfDayDlg tip(m_mainWindow);
     if (!tip.m_tipAvailable)
         m_tipsAvailable = 0;
-    else if (tip.m_showAtStartup)
+    else if (tip.m_showAtStartup) {
         tip.DoModal();
+        // The tip gives the keyboard to the main window only when it is active as it closes.
+        if (IsWindow(m_mainWindow))
+            SetForegroundWindow(m_mainWindow);
+    }
 }
 
 void CEditorApp::SetImageFolder(const std::string& path) {

@@ -180,13 +180,16 @@ void OnKeyDown(HWND window, WPARAM key) {
                      reinterpret_cast<LPARAM>(BarTarget(window, c->m_hScrollWindow)));
 }
 
-void OnMouseWheel(HWND window, WPARAM wParam) {
+// False when there is no vertical bar to turn.
+bool OnMouseWheel(HWND window, WPARAM wParam) {
     const int delta = static_cast<short>(HIWORD(wParam));
     const CContainerItem* c = GetContainerItem(window);
-    if (delta == 0 || !c || !c->m_vBarShown)
-        return;
-    SendMessageA(window, WM_VSCROLL, delta > 0 ? SB_PAGEUP : SB_PAGEDOWN,
-                 reinterpret_cast<LPARAM>(BarTarget(window, c->m_vScrollWindow)));
+    if (!c || !c->m_vBarShown)
+        return false;
+    if (delta != 0)
+        SendMessageA(window, WM_VSCROLL, delta > 0 ? SB_PAGEUP : SB_PAGEDOWN,
+                     reinterpret_cast<LPARAM>(BarTarget(window, c->m_vScrollWindow)));
+    return true;
 }
 
 void OnCreate(HWND window) {
@@ -274,14 +277,18 @@ LRESULT ContainerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return result;
     }
     case WM_KEYDOWN: OnKeyDown(window, wParam); return 0;
-    case WM_MOUSEWHEEL: OnMouseWheel(window, wParam); return 0;
+    case WM_MOUSEWHEEL:
+        // Nothing to scroll: the wheel is the parent's, as the system passes it on (a thumbnail cell's to its strip).
+        if (!OnMouseWheel(window, wParam))
+            return DefWindowProcA(window, message, wParam, lParam);
+        return 0;
     case WM_VSCROLL:
     case WM_HSCROLL:
         if (message == WM_VSCROLL)
             OnContainerVScroll(window, LOWORD(wParam), HIWORD(wParam));
         else
             OnContainerHScroll(window, LOWORD(wParam), HIWORD(wParam));
-        SetFocus(window);
+        TakeFocusOnClick(window);
         return 0;
     case WM_COMMAND: {
         const HWND parent = GetParent(window);

@@ -340,12 +340,19 @@ void OnControlLButtonDown(HWND window, int x, int y) {
         item->m_state = STATE_PRESSED;
         Repaint(window);
     }
-    SetFocus(window);
+    TakeFocusOnClick(window);
     if ((item = GetControlItem(window)) != nullptr && item->m_leftClickPoint)
         *item->m_leftClickPoint = POINT{x, y};
     NotifyParent(window, XCN_LBUTTONDOWN);
     if (IsWindow(window))
         SendCommandToParent(window);
+}
+
+void TakeFocusOnClick(HWND window) {
+    const HWND root = GetAncestor(window, GA_ROOT);
+    if (root && root != GetActiveWindow())
+        return;
+    SetFocus(window);
 }
 
 void OnControlLButtonUp(HWND window, int, int) {

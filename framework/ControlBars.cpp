@@ -203,6 +203,12 @@ void CMiniDockFrameWnd::MoveToCursor(POINT at) {
 
 LRESULT CMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_MOUSEACTIVATE:
+        // A tool palette: a click leaves the frame active, and with it the frame's menus and keys. A field of the
+        // box that took the keyboard for typing gives the activation back at the next click.
+        if (m_frame && m_frame->m_hWnd && GetActiveWindow() == m_hWnd && IsWindowEnabled(m_frame->m_hWnd))
+            SetActiveWindow(m_frame->m_hWnd);
+        return MA_NOACTIVATE;
     case WM_CLOSE:
         if (m_frame && m_bar)
             m_frame->ShowControlBar(m_bar, false);

@@ -243,6 +243,10 @@ bool CFrameWnd::FloatControlBar(CControlBar* bar, POINT screen, DWORD) {
         bar->m_dockBar->Remove(bar);
     }
     bar->m_miniFrame = floating;
+    // The keyboard stays with the frame: a focus carried along into the floating window would make it the active one.
+    const HWND focus = GetFocus();
+    if (focus && (focus == bar->m_hWnd || IsChild(bar->m_hWnd, focus)))
+        SetFocus(m_hWnd);
     SetParent(bar->m_hWnd, floating->m_hWnd);
     // No gripper in the floating window: its caption takes that part.
     SetWindowPos(bar->m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE | SWP_FRAMECHANGED);
@@ -514,6 +518,12 @@ void CMDIFrameWnd::OnUpdateFrameTitle() {
 }
 
 bool CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
+    // The active child has the first turn, also at keys typed in the frame's own bars and floating boxes; a
+    // message of the child's own windows already passed it on the way up.
+    CMDIChildWnd* child = MDIGetActive();
+    if (child && child->m_hWnd && msg->hwnd != child->m_hWnd && !IsChild(child->m_hWnd, msg->hwnd) &&
+        child->PreTranslateMessage(msg))
+        return true;
     if (m_hWndMDIClient && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) &&
         TranslateMDISysAccel(m_hWndMDIClient, msg))
         return true;
@@ -649,10 +659,13 @@ LRESULT CMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         SendMessageA(m_mdiFrame->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);
         return result;
     }
-    // Commands sent to the child itself (its pop-up menus, its controls) take the child's route; the menu
-    // messages are the main frame's, which shows the menus.
-    if (message == WM_INITMENUPOPUP || message == WM_MENUSELECT)
+    // Commands sent to the child itself (its pop-up menus, its controls) take the child's route, and so do the
+    // updates of its own pop-up menus; the prompts of menu items are the main frame's to show.
+    if (message == WM_MENUSELECT)
         return DefWindowProc(message, wParam, lParam);
+    // Such a pop-up opens on a click, before the idle time has brought the main frame's bars up to date.
+    if (message == WM_INITMENUPOPUP && !HIWORD(lParam) && m_mdiFrame && m_mdiFrame->m_hWnd)
+        m_mdiFrame->OnIdleUpdateCmdUI();
     return CFrameWnd::WindowProc(message, wParam, lParam);
 }
 

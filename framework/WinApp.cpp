@@ -223,6 +223,13 @@ bool CWinApp::OnIdle(LONG count) {
 }
 
 bool CWinApp::PreTranslateMessage(MSG* msg) {
+    // The wheel turns what the cursor is over, not what has the keyboard.
+    if (msg->message == WM_MOUSEWHEEL && !GetCapture()) {
+        const POINT at = {static_cast<short>(LOWORD(msg->lParam)), static_cast<short>(HIWORD(msg->lParam))};
+        const HWND under = WindowFromPoint(at);
+        if (under && GetWindowThreadProcessId(under, nullptr) == GetCurrentThreadId())
+            msg->hwnd = under;
+    }
     // Keys typed in a modeless dialog are the dialog's: its own windows' handling and its keyboard
     // interface come before any frame's accelerators.
     if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && msg->hwnd) {
