@@ -54,24 +54,23 @@ POINT ScreenPoint(HWND window, POINT client = {-1, -1}) {
 // The window or one inside it.
 bool Within(HWND outer, HWND window) { return window && (window == outer || IsChild(outer, window)); }
 
+BOOL CALLBACK KeepTopField(HWND child, LPARAM param) {
+    char name[16] = {};
+    GetClassNameA(child, name, sizeof(name));
+    HWND& top = *reinterpret_cast<HWND*>(param);
+    RECT rect = {}, best = {};
+    GetWindowRect(child, &rect);
+    if (top)
+        GetWindowRect(top, &best);
+    if (lstrcmpiA(name, "Edit") == 0 && IsWindowVisible(child) && (!top || rect.top < best.top))
+        top = child;
+    return TRUE;
+}
+
 // The topmost edit field inside the window (the red value of the colour box).
 HWND TopField(HWND window) {
     HWND found = nullptr;
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM param) {
-            char name[16] = {};
-            GetClassNameA(child, name, sizeof(name));
-            HWND& top = *reinterpret_cast<HWND*>(param);
-            RECT rect = {}, best = {};
-            GetWindowRect(child, &rect);
-            if (top)
-                GetWindowRect(top, &best);
-            if (lstrcmpiA(name, "Edit") == 0 && IsWindowVisible(child) && (!top || rect.top < best.top))
-                top = child;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumChildWindows(window, KeepTopField, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
