@@ -349,8 +349,11 @@ void OnControlLButtonDown(HWND window, int x, int y) {
 }
 
 void TakeFocusOnClick(HWND window) {
+    // Only another window of ours being active says so: a thread with no active window (the program in the
+    // background) takes the focus, and its window the activation, as before.
     const HWND root = GetAncestor(window, GA_ROOT);
-    if (root && root != GetActiveWindow())
+    const HWND active = GetActiveWindow();
+    if (root && active && root != active)
         return;
     SetFocus(window);
 }

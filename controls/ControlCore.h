@@ -104,8 +104,8 @@ void OnControlLButtonUp(HWND window, int x, int y);
 void OnControlRButtonDown(HWND window, int x, int y);
 void OnControlRButtonUp(HWND window, int x, int y);
 void OnControlLButtonDblClk(HWND window);
-// The keyboard focus for a click on the control, unless its top-level window did not take the activation (a
-// floating tool box): a click there leaves the keyboard with the window that has it.
+// The keyboard focus for a click on the control, unless its top-level window did not take the activation from
+// another window of the program (a floating tool box): a click there leaves the keyboard with the window that has it.
 void TakeFocusOnClick(HWND window);
 
 // Background and 3-D border of the control's current state, into `dc`.
