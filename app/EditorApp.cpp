@@ -217,20 +217,35 @@ void CEditorApp::OnUpdateCloseAll(CCmdUI* ui) {
 
 namespace {
 
-// Brings each frame of the list that is still open to the top and asks it to close, last registered
-// first; a frame that closes leaves the list during the walk.
-template <typename Frame>
-void CloseListed(const std::vector<Frame*>& list) {
+// Runs the step on each frame of the list that is still open, last registered first, until a step answers
+// false; a frame that a step closes leaves the list during the walk.
+template <typename Frame, typename Step>
+bool WalkListedLastFirst(const std::vector<Frame*>& list, Step step) {
     const std::vector<Frame*> snapshot = list;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
         if (std::find(list.begin(), list.end(), *it) == list.end() || !(*it)->m_hWnd)
             continue;
-        (*it)->MDIActivate();
-        SendMessageA((*it)->m_hWnd, WM_CLOSE, 0, 0);
+        if (!step(*it))
+            return false;
     }
+    return true;
+}
+
+// Brings each frame of the list that is still open to the top and asks it to close, last registered first.
+template <typename Frame>
+void CloseListed(const std::vector<Frame*>& list) {
+    WalkListedLastFirst(list, [](Frame* frame) {
+        frame->MDIActivate();
+        SendMessageA(frame->m_hWnd, WM_CLOSE, 0, 0);
+        return true;
+    });
 }
 
 } // namespace
+
+bool CEditorApp::SaveModifiedFrames() {
+    return WalkListedLastFirst(m_imageFrames, [](CChildFrame* frame) { return frame->SaveModified(); });
+}
 
 bool CEditorApp::CloseAllFrames() {
     CloseListed(m_searchFrames);

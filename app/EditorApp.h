@@ -163,6 +163,9 @@ public:
 
     // Closes every child frame of the main frame, last first; true when none is left.
     bool CloseAllFrames();
+    // Asks about each modified image, last first, closing nothing; false when one is to be kept (Cancel, or a
+    // save that failed or was cancelled).
+    bool SaveModifiedFrames();
 
     // Opening and creating images. Kinds of frames: 0 bitmap, 1 icon, 2 cursor.
     void OnFileOpen();

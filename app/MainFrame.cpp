@@ -378,15 +378,7 @@ bool CMainFrame::OnQueryEndSession() {
     // Only asked: each modified image, last opened first, is saved or given up, as when the window closes,
     // but nothing closes before the session really ends; a Cancel or a save that does not happen refuses.
     CEditorApp* app = GetEditorApp();
-    if (!app)
-        return true;
-    const std::vector<CChildFrame*> frames = app->GetImageFrames();
-    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
-        const std::vector<CChildFrame*>& open = app->GetImageFrames();
-        if (std::find(open.begin(), open.end(), *it) != open.end() && !(*it)->SaveModified())
-            return false;
-    }
-    return true;
+    return !app || app->SaveModifiedFrames();
 }
 
 void CMainFrame::OnEndSession() {

@@ -559,9 +559,7 @@ void CViewEditImg::ResizeImage() {
     SetRecreateOptions(&options);
     SIZE size = {settings.m_width, settings.m_height};
     if (Send(XEIM_RESIZE, reinterpret_cast<WPARAM>(&size), settings.m_scaleToFit) == 2)
-        ShowDialogMessage(m_hWnd,
-                          "Could not change the size of the image! An image with the same format (size and color "
-                          "depth) already exists!",
+        ShowDialogMessage(m_hWnd, std::string("Could not change the size of the image! ") + kFormatExistsMessage,
                           MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -707,9 +705,7 @@ bool CViewEditImg::OnNotify(NMHDR* header) {
         return true;
     case XIMN_ROTATEREFUSED:
         if (IsCanvas(header->hwndFrom))
-            ShowDialogMessage(m_hWnd,
-                              "Could not rotate the image! An image with the same format (size and color depth) "
-                              "already exists!",
+            ShowDialogMessage(m_hWnd, std::string("Could not rotate the image! ") + kFormatExistsMessage,
                               MB_OK | MB_ICONEXCLAMATION);
         return true;
     case XEIMN_PASTEASK1:

@@ -79,18 +79,16 @@ std::string GetWindowTextUpTo(HWND window, int limit) {
 }
 
 int WidestCharacter(HWND window, const char* characters) {
-    const HDC dc = GetDC(window);
+    const WindowDc dc(window);
     if (!dc)
         return 0;
-    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0)));
+    const SelectGuard font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0)));
     int widest = 0;
     for (const char* c = characters; *c; ++c) {
         SIZE size = {};
-        if (GetTextExtentPoint32A(dc, c, 1, &size))
+        if (GetTextExtentPoint32A(dc.get(), c, 1, &size))
             widest = std::max(widest, static_cast<int>(size.cx));
     }
-    SelectObject(dc, previous);
-    ReleaseDC(window, dc);
     return widest;
 }
 

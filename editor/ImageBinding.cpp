@@ -454,9 +454,10 @@ bool CommitImageControlEdits(HWND window) {
     // table that does not hold every index now used grows to hold it, so that other readers see the
     // colours the canvas showed. One that holds them keeps its length.
     const int usedEntries = indexed ? HighestPixelIndex(indexed.get()) + 1 : 0;
-    const bool tableGrows = 4 * usedEntries > tableSize;
+    const int usedSize = usedEntries * static_cast<int>(sizeof(RGBQUAD));
+    const bool tableGrows = usedSize > tableSize;
     if (tableGrows)
-        tableSize = 4 * usedEntries;
+        tableSize = usedSize;
     const DWORD colorSize = static_cast<DWORD>(GetRowsSize(bits, width, height));
     const DWORD maskSize = iconOrCursor ? static_cast<DWORD>(GetMaskSize(width, height)) : 0;
     const DWORD size = static_cast<DWORD>(sizeof(BITMAPINFOHEADER)) + tableSize + colorSize + maskSize;

@@ -518,12 +518,14 @@ void CMDIFrameWnd::OnUpdateFrameTitle() {
 }
 
 bool CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
-    // The active child has the first turn, also at keys typed in the frame's own bars and floating boxes; a
-    // message of the child's own windows already passed it on the way up.
-    CMDIChildWnd* child = MDIGetActive();
-    if (child && child->m_hWnd && msg->hwnd != child->m_hWnd && !IsChild(child->m_hWnd, msg->hwnd) &&
-        child->PreTranslateMessage(msg))
-        return true;
+    // The active child has the first turn at keys, also at those typed in the frame's own bars and floating
+    // boxes; a key of the child's own windows already passed it on the way up.
+    if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) {
+        CMDIChildWnd* child = MDIGetActive();
+        if (child && child->m_hWnd && msg->hwnd != child->m_hWnd && !IsChild(child->m_hWnd, msg->hwnd) &&
+            child->PreTranslateMessage(msg))
+            return true;
+    }
     if (m_hWndMDIClient && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) &&
         TranslateMDISysAccel(m_hWndMDIClient, msg))
         return true;

@@ -44,6 +44,20 @@ bool AnyPrinterInstalled() {
     return needed > 0;
 }
 
+// Runs a common print dialog unless no printer is installed, which is found out first: Wine warns of its own
+// even where the flags say not to. IDOK, or IDCANCEL with the reason in `error`.
+template <typename Run>
+INT_PTR RunWithPrinter(Run run, DWORD* error) {
+    if (!IsPrinterInstalled()) {
+        *error = PDERR_NODEFAULTPRN;
+        return IDCANCEL;
+    }
+    if (run())
+        return IDOK;
+    *error = (g_error ? g_error : CommDlgExtendedError)();
+    return IDCANCEL;
+}
+
 } // namespace
 
 const char kNoPrinterMessage[] = "No printer is installed. Add a printer to print the image.";
@@ -87,16 +101,8 @@ INT_PTR CCvPageSetupDlg::DoModal() {
     m_psd.lpPageSetupTemplateName = MAKEINTRESOURCEA(IDD_PAGE_SETUP);
     m_psd.lpfnPageSetupHook = HookProc;
     m_psd.lCustData = reinterpret_cast<LPARAM>(this);
-    // As for printing: a missing printer is found out before the system's dialog can complain of it.
-    if (!IsPrinterInstalled()) {
-        m_error = PDERR_NODEFAULTPRN;
-        return IDCANCEL;
-    }
     const PageSetupDialogFn run = g_pageSetup ? g_pageSetup : PageSetupDlgA;
-    if (run(&m_psd))
-        return IDOK;
-    m_error = (g_error ? g_error : CommDlgExtendedError)();
-    return IDCANCEL;
+    return RunWithPrinter([&] { return run(&m_psd); }, &m_error);
 }
 
 UINT_PTR CALLBACK CCvPageSetupDlg::HookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -156,15 +162,7 @@ INT_PTR CCvPrintDlg::DoModal() {
     m_pd.lpPrintTemplateName = MAKEINTRESOURCEA(IDD_PRINT);
     m_pd.lpfnPrintHook = HookProc;
     m_pd.lCustData = reinterpret_cast<LPARAM>(this);
-    // Wine shows a warning of its own even with PD_NOWARNING and then fails as a cancel does.
-    if (!IsPrinterInstalled()) {
-        m_error = PDERR_NODEFAULTPRN;
-        return IDCANCEL;
-    }
-    if (RunPrintDialog(&m_pd))
-        return IDOK;
-    m_error = (g_error ? g_error : CommDlgExtendedError)();
-    return IDCANCEL;
+    return RunWithPrinter([&] { return RunPrintDialog(&m_pd); }, &m_error);
 }
 
 void CCvPrintDlg::OnInitDialog(HWND dialog) {
