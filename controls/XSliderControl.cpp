@@ -100,8 +100,15 @@ void OnEditChange(HWND window) {
     int value = 0;
     if (!data->m_hexadecimal) {
         const int low = static_cast<int>(SendMessageA(data->m_trackbar, TBM_GETRANGEMIN, 0, 0));
-        if (low < 0 && text == "-")
-            return; // a negative number is being typed
+        if (low < 0 && (text == "-" || text == "-0" || text == "0-")) {
+            // A negative number is being typed: also where the sign goes beside the 0 that an emptied
+            // field shows, which would otherwise swallow it.
+            if (text != "-") {
+                SetWindowTextA(edit, "-");
+                SendMessageA(edit, EM_SETSEL, 1, 1);
+            }
+            return;
+        }
         value = SetPosition(window, StringToInt(text));
         if ((data = SliderData(window)) != nullptr && IntToString(value) != text)
             Display(window, value);

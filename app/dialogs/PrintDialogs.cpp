@@ -44,6 +44,9 @@ bool AnyPrinterInstalled() {
     return needed > 0;
 }
 
+// Without a parent the main window owns a dialog, as in the class library: it stays modal to the program.
+HWND OwnerOf(HWND parent) { return parent ? parent : GetMainWindow(); }
+
 // Runs a common print dialog unless no printer is installed, which is found out first: Wine warns of its own
 // even where the flags say not to. IDOK, or IDCANCEL with the reason in `error`.
 template <typename Run>
@@ -86,7 +89,7 @@ PrinterQueryFn SetPrinterQueryFunction(PrinterQueryFn function) {
 
 CCvPageSetupDlg::CCvPageSetupDlg(DWORD flags, HWND parent) : m_psd() {
     m_psd.lStructSize = sizeof(m_psd);
-    m_psd.hwndOwner = parent;
+    m_psd.hwndOwner = OwnerOf(parent);
     m_psd.Flags = flags | PSD_ENABLEPAGESETUPTEMPLATE;
 }
 
@@ -138,7 +141,7 @@ CCvPrintDlg::CCvPrintDlg(bool setupOnly, DWORD flags, HWND parent) : m_pd() {
     m_sizeOptions.m_first = 0;
     m_sizeOptions.m_second = 1;
     m_pd.lStructSize = sizeof(m_pd);
-    m_pd.hwndOwner = parent;
+    m_pd.hwndOwner = OwnerOf(parent);
     m_pd.Flags = flags | PD_ENABLEPRINTTEMPLATE | (setupOnly ? PD_PRINTSETUP : PD_RETURNDC);
     m_pd.nCopies = 1;
 }

@@ -1,6 +1,8 @@
 // Typing into a field as the keyboard does, and what of the field's text it refused or does not show.
 #pragma once
 
+#include "image/GdiHolders.h"
+
 #include <windows.h>
 
 #include <string>
@@ -31,12 +33,12 @@ inline std::string CutOff(HWND edit) {
         return "";
     RECT area = {};
     SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
-    const HDC dc = GetDC(edit);
-    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(edit, WM_GETFONT, 0, 0)));
     SIZE last = {};
-    GetTextExtentPoint32A(dc, &text.back(), 1, &last);
-    SelectObject(dc, previous);
-    ReleaseDC(edit, dc);
+    {
+        const WindowDc dc(edit);
+        const SelectGuard font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageA(edit, WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32A(dc.get(), &text.back(), 1, &last);
+    }
     const int first = CharLeft(edit, 0);
     const int end = CharLeft(edit, static_cast<int>(text.size()) - 1) + last.cx;
     if (first >= area.left && end <= area.right)

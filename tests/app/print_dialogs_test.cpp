@@ -215,6 +215,28 @@ TEST_F(PrintDialogsTest, PageSetupShowsHeaderAndFooterAndStoresThemOnOkOnly) {
     EXPECT_EQ("&l&d &t", m_app.PrintPageSettings().m_headerFormat);
 }
 
+TEST_F(PrintDialogsTest, PageSetupWithoutAParentIsModalToTheMainWindow) {
+    const HWND main = CreateWindowExA(0, "STATIC", "main", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                      nullptr, nullptr);
+    ASSERT_NE(nullptr, main);
+    m_app.m_mainWindow = main;
+    HWND owner = nullptr;
+    bool mainEnabled = true;
+    {
+        ModalDriver driver({[&](HWND d) {
+            owner = GetWindow(d, GW_OWNER);
+            mainEnabled = IsWindowEnabled(main) != FALSE;
+            Press(d, IDCANCEL);
+        }});
+        EXPECT_EQ(IDCANCEL, RunPageSetupDialog(nullptr));
+    }
+    EXPECT_EQ(main, owner);
+    EXPECT_FALSE(mainEnabled);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    m_app.m_mainWindow = nullptr;
+    DestroyWindow(main);
+}
+
 using namespace noprinter;
 
 TEST_F(PrintDialogsTest, PageSetupWithoutAPrinterSaysSoAndACancelSaysNothing) {

@@ -132,7 +132,15 @@ TEST_F(DialogFieldsTest, AdjustmentSliderTakesItsSignedExtremes) {
         CAdjustImageDlg dialog;
         dialog.m_mode = c.mode;
         ASSERT_TRUE(dialog.Create(nullptr));
-        EXPECT_EQ("", TypingFault(SliderEdit(dialog.m_hWnd, c.slider), c.widest, c.widest)) << "mode " << c.mode;
+        const HWND edit = SliderEdit(dialog.m_hWnd, c.slider);
+        EXPECT_EQ("", TypingFault(edit, c.widest, c.widest)) << "mode " << c.mode;
+        // Emptied key by key first: the field shows 0 on the way, and the sign typed after it still counts.
+        SendMessageA(edit, EM_SETSEL, 4, 4);
+        for (int i = 0; i < 4; ++i)
+            SendMessageA(edit, WM_CHAR, VK_BACK, 1);
+        for (const char* ch = c.widest; *ch; ++ch)
+            SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(*ch), 1);
+        EXPECT_EQ(c.widest, typedfield::FieldText(edit)) << "mode " << c.mode;
         dialog.DestroyWindow();
     }
 }
