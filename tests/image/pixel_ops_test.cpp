@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using FormatPtr = std::unique_ptr<CImageFormat>;
@@ -182,6 +185,41 @@ TEST(PixelColour, InvertAndOpacity) {
                                : DecreaseOpacityPercent(p.get(), static_cast<BYTE>(c.percent)));
         EXPECT_EQ(c.want << 24 | 0x123456u, Read32(p.get())[0])
             << (c.increase ? "increase " : "decrease ") << c.percent << "% of " << c.alpha;
+    }
+}
+
+// Every alpha under a spread of percents, in both row orders, on a width that is no multiple of a
+// vector: alpha moves the percent of the way to opaque or to transparent, halves rounding up; alpha
+// below 5, the colour channels and the mask after the colour rows stay as they were.
+TEST(PixelColour, OpacityOverEveryAlpha) {
+    const int w = 37, h = 7;
+    Pixels start;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(w * h); ++i)
+        start.push_back((i & 0xFF) << 24 | ((i * 0x9E3779B1u) & 0x00FFFFFFu));
+    for (const bool topDown : {false, true}) {
+        for (const bool increase : {true, false}) {
+            for (const int percent : {0, 1, 33, 50, 67, 99, 100, 101, 255}) {
+                FormatPtr f = Make32(w, h, start, topDown, true);
+                const RasterRows mask = GetMaskRows(f.get());
+                ASSERT_TRUE(mask.Valid());
+                const std::vector<BYTE> maskBefore(static_cast<size_t>(mask.stride) * h, 0xAA);
+                std::copy(maskBefore.begin(), maskBefore.end(), f->m_mask);
+                ASSERT_TRUE(increase ? IncreaseOpacityPercent(f.get(), static_cast<BYTE>(percent))
+                                     : DecreaseOpacityPercent(f.get(), static_cast<BYTE>(percent)));
+                const uint32_t pc = static_cast<uint32_t>(std::min(percent, 100));
+                const Pixels got = Read32(f.get());
+                for (size_t i = 0; i < start.size(); ++i) {
+                    const uint32_t a = start[i] >> 24;
+                    uint32_t want = a;
+                    if (a >= 5)
+                        want = increase ? (100 * a + (255 - a) * pc + 50) / 100 : (a * (100 - pc) + 50) / 100;
+                    ASSERT_EQ(want << 24 | (start[i] & 0x00FFFFFFu), got[i])
+                        << (increase ? "increase " : "decrease ") << percent << "% of " << a
+                        << (topDown ? " top-down" : " bottom-up");
+                }
+                EXPECT_TRUE(std::equal(maskBefore.begin(), maskBefore.end(), f->m_mask)) << percent << "%";
+            }
+        }
     }
 }
 
