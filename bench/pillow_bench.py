@@ -81,6 +81,14 @@ def main():
     for what, run in effects:
         report(what, best(runs, run, prepare=rgba.copy))
 
+    # Opacity as ours rounds it, through a table over the alpha channel built on each run as ours is.
+    def opacity(table):
+        return lambda im: im.putalpha(im.getchannel("A").point([a if a < 5 else table(a) for a in range(256)]))
+
+    report("effect opacity +50%", best(runs, opacity(lambda a: (100 * a + (255 - a) * 50 + 50) // 100),
+                                       prepare=rgba.copy))
+    report("effect opacity -50%", best(runs, opacity(lambda a: (a * 50 + 50) // 100), prepare=rgba.copy))
+
 
 if __name__ == "__main__":
     main()
