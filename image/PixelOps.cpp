@@ -29,19 +29,25 @@ bool ForEachPair(CImageFormat* dest, const CImageFormat* source, F f) {
     return true;
 }
 
-// Calls f(pixel) for every pixel of the rectangle clipped to a 32-bit format.
+// Calls f(first pixel, pixel count) for every row of the rectangle clipped to a 32-bit format.
 template <class F>
-bool ForEachInRect(CImageFormat* format, const RECT* rect, F f) {
+bool ForEachRowInRect(CImageFormat* format, const RECT* rect, F f) {
     const RasterRows rows = GetColorRows(format, 32);
     RECT r;
     if (!rows.Valid() || !ClipRectToImage(format, rect, &r))
         return false;
-    for (int y = r.top; y < r.bottom; ++y) {
-        uint32_t* p = rows.Row32(y);
-        for (int x = r.left; x < r.right; ++x)
-            f(p[x]);
-    }
+    for (int y = r.top; y < r.bottom; ++y)
+        f(rows.Row32(y) + r.left, r.right - r.left);
     return true;
+}
+
+// Calls f(pixel) for every pixel of the rectangle clipped to a 32-bit format.
+template <class F>
+bool ForEachInRect(CImageFormat* format, const RECT* rect, F f) {
+    return ForEachRowInRect(format, rect, [&f](uint32_t* p, int n) {
+        for (int x = 0; x < n; ++x)
+            f(p[x]);
+    });
 }
 
 RECT WholeImage(const CImageFormat* format) {
@@ -69,6 +75,21 @@ void TakeBlock(CImageFormat* target, CImageFormat* source) {
 }
 
 BYTE CappedPercent(BYTE percent) { return percent > 100 ? 100 : percent; }
+
+// Every alpha of the whole 32-bit format through a table of newAlpha(alpha), made once; alpha below 5
+// stays. Only the alpha bytes are read and written.
+template <class F>
+bool MapAlpha(CImageFormat* format, F newAlpha) {
+    BYTE table[256];
+    for (uint32_t a = 0; a < 256; ++a)
+        table[a] = static_cast<BYTE>(a < 5 ? a : newAlpha(a));
+    const RECT whole = WholeImage(format);
+    return ForEachRowInRect(format, &whole, [&table](uint32_t* row, int n) {
+        BYTE* alpha = reinterpret_cast<BYTE*>(row) + 3; // a pixel's bytes are blue, green, red, alpha
+        for (int x = 0; x < n; ++x)
+            alpha[4 * x] = table[alpha[4 * x]];
+    });
+}
 
 } // namespace
 
@@ -214,30 +235,22 @@ bool InvertRect(CImageFormat* format, const RECT* rect) {
 
 bool IncreaseOpacityPercent(CImageFormat* format, BYTE percent) {
     const uint32_t pc = CappedPercent(percent);
-    const RECT whole = WholeImage(format);
-    return ForEachInRect(format, &whole, [pc](uint32_t& p) {
-        const uint32_t alpha = p >> 24;
-        if (alpha < 5)
-            return;
+    return MapAlpha(format, [pc](uint32_t alpha) {
         const uint32_t e = (255 - alpha) * pc;
         uint32_t a = alpha + e / 100;
         if (e % 100 >= 50 && a < 255)
             ++a;
-        p = (p & 0x00FFFFFFu) | (a << 24);
+        return a;
     });
 }
 
 bool DecreaseOpacityPercent(CImageFormat* format, BYTE percent) {
     const uint32_t pc = CappedPercent(percent);
-    const RECT whole = WholeImage(format);
-    return ForEachInRect(format, &whole, [pc](uint32_t& p) {
-        const uint32_t alpha = p >> 24;
-        if (alpha < 5)
-            return;
+    return MapAlpha(format, [pc](uint32_t alpha) {
         const uint32_t d = alpha * (100 - pc);
         uint32_t a = d / 100;
         if (d % 100 >= 50 && a < 255)
             ++a;
-        p = (p & 0x00FFFFFFu) | (a << 24);
+        return a;
     });
 }
