@@ -45,21 +45,9 @@ std::string WriteMessage(int code, const std::string& path) {
     }
 }
 
-// Byte position (0..3) of the lowest non-zero byte of a channel mask; -1 for a mask of 0.
-int MaskBytePosition(uint32_t mask) {
-    if (mask == 0)
-        return -1;
-    int pos = 0;
-    while ((mask & 0xFF) == 0) {
-        mask >>= 8;
-        ++pos;
-    }
-    return pos;
-}
-
 // A 32-bit BI_BITFIELDS block becomes a plain BI_RGB block: a 40-byte header and blue, green, red,
 // alpha pixels. With a 40-byte header the three masks follow it and the pixels follow the masks; larger
-// headers carry the masks (and from 56 bytes the alpha mask) themselves. A missing alpha mask is opaque.
+// headers carry the masks (and from 56 bytes the alpha mask) themselves. A colour mask of 0 is refused.
 int UnpackBitfields32(CImageFormat* format) {
     const BYTE* block = reinterpret_cast<const BYTE*>(format->m_header);
     const uint32_t size = format->m_blockSize;
@@ -68,11 +56,9 @@ int UnpackBitfields32(CImageFormat* format) {
     const uint32_t masksEnd = headerSize == 40 ? 52 : headerSize;
     if (headerSize < 40 || masksEnd > size || masksEnd < 52)
         return 8;
-    const uint32_t red = GetU32(block + 40), green = GetU32(block + 44), blue = GetU32(block + 48);
-    const uint32_t alpha = headerSize >= 56 ? GetU32(block + 52) : 0;
-    const int posR = MaskBytePosition(red), posG = MaskBytePosition(green), posB = MaskBytePosition(blue);
-    const int posA = MaskBytePosition(alpha);
-    if (posR < 0 || posG < 0 || posB < 0)
+    const uint32_t masks[4] = {GetU32(block + 40), GetU32(block + 44), GetU32(block + 48),
+                               headerSize >= 56 ? GetU32(block + 52) : 0};
+    if (!masks[0] || !masks[1] || !masks[2])
         return 8;
     const uint64_t width = static_cast<uint64_t>(h->biWidth);
     const uint64_t rows = static_cast<uint64_t>(h->biHeight < 0 ? -static_cast<int64_t>(h->biHeight) : h->biHeight);
@@ -91,14 +77,8 @@ int UnpackBitfields32(CImageFormat* format) {
     nh->biClrUsed = 0;
     nh->biClrImportant = 0;
     nh->biSizeImage = static_cast<DWORD>(pixelBytes);
-    const BYTE* src = block + pixelsAt;
-    BYTE* dst = reinterpret_cast<BYTE*>(nh) + 40;
-    for (uint64_t i = 0; i < width * rows; ++i, src += 4, dst += 4) {
-        dst[0] = src[posB];
-        dst[1] = src[posG];
-        dst[2] = src[posR];
-        dst[3] = posA < 0 ? 0xFF : src[posA];
-    }
+    UnpackBitfieldPixels(block + pixelsAt, reinterpret_cast<uint32_t*>(reinterpret_cast<BYTE*>(nh) + 40),
+                         static_cast<size_t>(width * rows), masks);
     plain.m_width = format->m_width;
     plain.m_height = format->m_height;
     plain.m_bitCount = 32;
