@@ -87,6 +87,22 @@ int UnpackBitfields32(CImageFormat* format) {
     return format->m_header ? 0 : 1;
 }
 
+// Bytes between the colour table and the rows, where the file header's offset puts the rows past the
+// header, any masks behind a 40-byte header of bit fields, and the table, with room for every row after
+// it. 0 where the offset cannot be right, so the rows are taken right after the table.
+uint32_t RowsGap(uint32_t offset, const BITMAPINFOHEADER& h, bool bitfields, uint32_t fileSize) {
+    const int64_t height = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
+    if (h.biWidth <= 0 || height == 0)
+        return 0;
+    const uint64_t table = bitfields ? uint64_t{h.biClrUsed} * 4 : static_cast<uint64_t>(GetDibColorTableSize(&h));
+    const uint64_t headerEnd = bitfields && h.biSize == 40 ? 52 : uint64_t{h.biSize};
+    const uint64_t packedAt = kFileHeaderSize + headerEnd + table;
+    const uint64_t rowBytes = (static_cast<uint64_t>(h.biWidth) * h.biBitCount + 31) / 32 * 4;
+    if (offset <= packedAt || offset > fileSize || static_cast<uint64_t>(height) > (fileSize - offset) / rowBytes)
+        return 0;
+    return static_cast<uint32_t>(offset - packedAt);
+}
+
 int ReadBitmapFileImpl(const std::string& path, ImageFormatList* formats) {
     if (!formats)
         return 1;
@@ -101,7 +117,7 @@ int ReadBitmapFileImpl(const std::string& path, ImageFormatList* formats) {
         return code;
     if (GetU16(fileHeader) != 0x4D42 || GetU32(fileHeader + 2) > fileSize)
         return 8;
-    BITMAPINFOHEADER h;
+    BITMAPINFOHEADER h{};
     BYTE raw[sizeof h];
     if (int code = ReadExact(file, raw, sizeof raw))
         return code;
@@ -111,6 +127,7 @@ int ReadBitmapFileImpl(const std::string& path, ImageFormatList* formats) {
     h.biPlanes = GetU16(raw + 12);
     h.biBitCount = GetU16(raw + 14);
     h.biCompression = GetU32(raw + 16);
+    h.biClrUsed = GetU32(raw + 32);
     // An OS/2 core header (12 bytes) holds none of the fields below.
     if (h.biSize < 40)
         return 8;
@@ -119,9 +136,12 @@ int ReadBitmapFileImpl(const std::string& path, ImageFormatList* formats) {
     const bool bitfields = h.biCompression == BI_BITFIELDS && h.biBitCount == 32;
     if (h.biCompression != BI_RGB && !bitfields)
         return 14;
-    const uint32_t blockSize = fileSize - kFileHeaderSize;
-    if (!IsValidDibHeader(&h, blockSize, false))
+    if (!IsValidDibHeader(&h, fileSize - kFileHeaderSize, false))
         return 8;
+    // The block is the packed DIB: rows behind a gap move up to follow the table.
+    const uint32_t rowsOffset = GetU32(fileHeader + 10);
+    const uint32_t gap = RowsGap(rowsOffset, h, bitfields, fileSize);
+    const uint32_t blockSize = fileSize - kFileHeaderSize - gap;
 
     auto format = std::unique_ptr<CImageFormat>(new (std::nothrow) CImageFormat);
     if (!format)
@@ -134,8 +154,16 @@ int ReadBitmapFileImpl(const std::string& path, ImageFormatList* formats) {
         return 1;
     if (!SeekTo(file, kFileHeaderSize))
         return 4;
-    if (int code = ReadExact(file, format->m_header, blockSize))
+    BYTE* block = reinterpret_cast<BYTE*>(format->m_header);
+    const uint32_t headPart = gap ? rowsOffset - gap - kFileHeaderSize : blockSize;
+    if (int code = ReadExact(file, block, headPart))
         return code;
+    if (gap) {
+        if (!SeekTo(file, rowsOffset))
+            return 4;
+        if (int code = ReadExact(file, block + headPart, blockSize - headPart))
+            return code;
+    }
     if (bitfields) {
         if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
             return 8;
