@@ -45,21 +45,9 @@ std::string WriteMessage(int code, const std::string& path) {
     }
 }
 
-// Byte position (0..3) of the lowest non-zero byte of a channel mask; -1 for a mask of 0.
-int MaskBytePosition(uint32_t mask) {
-    if (mask == 0)
-        return -1;
-    int pos = 0;
-    while ((mask & 0xFF) == 0) {
-        mask >>= 8;
-        ++pos;
-    }
-    return pos;
-}
-
 // A 32-bit BI_BITFIELDS block becomes a plain BI_RGB block: a 40-byte header and blue, green, red,
 // alpha pixels. With a 40-byte header the three masks follow it and the pixels follow the masks; larger
-// headers carry the masks (and from 56 bytes the alpha mask) themselves. A missing alpha mask is opaque.
+// headers carry the masks (and from 56 bytes the alpha mask) themselves. A colour mask of 0 is refused.
 int UnpackBitfields32(CImageFormat* format) {
     const BYTE* block = reinterpret_cast<const BYTE*>(format->m_header);
     const uint32_t size = format->m_blockSize;
@@ -68,11 +56,9 @@ int UnpackBitfields32(CImageFormat* format) {
     const uint32_t masksEnd = headerSize == 40 ? 52 : headerSize;
     if (headerSize < 40 || masksEnd > size || masksEnd < 52)
         return 8;
-    const uint32_t red = GetU32(block + 40), green = GetU32(block + 44), blue = GetU32(block + 48);
-    const uint32_t alpha = headerSize >= 56 ? GetU32(block + 52) : 0;
-    const int posR = MaskBytePosition(red), posG = MaskBytePosition(green), posB = MaskBytePosition(blue);
-    const int posA = MaskBytePosition(alpha);
-    if (posR < 0 || posG < 0 || posB < 0)
+    const uint32_t masks[4] = {GetU32(block + 40), GetU32(block + 44), GetU32(block + 48),
+                               headerSize >= 56 ? GetU32(block + 52) : 0};
+    if (!masks[0] || !masks[1] || !masks[2])
         return 8;
     const uint64_t width = static_cast<uint64_t>(h->biWidth);
     const uint64_t rows = static_cast<uint64_t>(h->biHeight < 0 ? -static_cast<int64_t>(h->biHeight) : h->biHeight);
@@ -91,20 +77,30 @@ int UnpackBitfields32(CImageFormat* format) {
     nh->biClrUsed = 0;
     nh->biClrImportant = 0;
     nh->biSizeImage = static_cast<DWORD>(pixelBytes);
-    const BYTE* src = block + pixelsAt;
-    BYTE* dst = reinterpret_cast<BYTE*>(nh) + 40;
-    for (uint64_t i = 0; i < width * rows; ++i, src += 4, dst += 4) {
-        dst[0] = src[posB];
-        dst[1] = src[posG];
-        dst[2] = src[posR];
-        dst[3] = posA < 0 ? 0xFF : src[posA];
-    }
+    UnpackBitfieldPixels(block + pixelsAt, reinterpret_cast<uint32_t*>(reinterpret_cast<BYTE*>(nh) + 40),
+                         static_cast<size_t>(width * rows), masks);
     plain.m_width = format->m_width;
     plain.m_height = format->m_height;
     plain.m_bitCount = 32;
     plain.UpdatePointers(false);
     *format = plain;
     return format->m_header ? 0 : 1;
+}
+
+// Bytes between the colour table and the rows, where the file header's offset puts the rows past the
+// header, any masks behind a 40-byte header of bit fields, and the table, with room for every row after
+// it. 0 where the offset cannot be right, so the rows are taken right after the table.
+uint32_t RowsGap(uint32_t offset, const BITMAPINFOHEADER& h, bool bitfields, uint32_t fileSize) {
+    const int64_t height = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
+    if (h.biWidth <= 0 || height == 0)
+        return 0;
+    const uint64_t table = bitfields ? uint64_t{h.biClrUsed} * 4 : static_cast<uint64_t>(GetDibColorTableSize(&h));
+    const uint64_t headerEnd = bitfields && h.biSize == 40 ? 52 : uint64_t{h.biSize};
+    const uint64_t packedAt = kFileHeaderSize + headerEnd + table;
+    const uint64_t rowBytes = (static_cast<uint64_t>(h.biWidth) * h.biBitCount + 31) / 32 * 4;
+    if (offset <= packedAt || offset > fileSize || static_cast<uint64_t>(height) > (fileSize - offset) / rowBytes)
+        return 0;
+    return static_cast<uint32_t>(offset - packedAt);
 }
 
 int ReadBitmapFileImpl(const std::string& path, ImageFormatList* formats) {
@@ -121,7 +117,7 @@ int ReadBitmapFileImpl(const std::string& path, ImageFormatList* formats) {
         return code;
     if (GetU16(fileHeader) != 0x4D42 || GetU32(fileHeader + 2) > fileSize)
         return 8;
-    BITMAPINFOHEADER h;
+    BITMAPINFOHEADER h{};
     BYTE raw[sizeof h];
     if (int code = ReadExact(file, raw, sizeof raw))
         return code;
@@ -131,6 +127,7 @@ int ReadBitmapFileImpl(const std::string& path, ImageFormatList* formats) {
     h.biPlanes = GetU16(raw + 12);
     h.biBitCount = GetU16(raw + 14);
     h.biCompression = GetU32(raw + 16);
+    h.biClrUsed = GetU32(raw + 32);
     // An OS/2 core header (12 bytes) holds none of the fields below.
     if (h.biSize < 40)
         return 8;
@@ -139,9 +136,12 @@ int ReadBitmapFileImpl(const std::string& path, ImageFormatList* formats) {
     const bool bitfields = h.biCompression == BI_BITFIELDS && h.biBitCount == 32;
     if (h.biCompression != BI_RGB && !bitfields)
         return 14;
-    const uint32_t blockSize = fileSize - kFileHeaderSize;
-    if (!IsValidDibHeader(&h, blockSize, false))
+    if (!IsValidDibHeader(&h, fileSize - kFileHeaderSize, false))
         return 8;
+    // The block is the packed DIB: rows behind a gap move up to follow the table.
+    const uint32_t rowsOffset = GetU32(fileHeader + 10);
+    const uint32_t gap = RowsGap(rowsOffset, h, bitfields, fileSize);
+    const uint32_t blockSize = fileSize - kFileHeaderSize - gap;
 
     auto format = std::unique_ptr<CImageFormat>(new (std::nothrow) CImageFormat);
     if (!format)
@@ -154,8 +154,16 @@ int ReadBitmapFileImpl(const std::string& path, ImageFormatList* formats) {
         return 1;
     if (!SeekTo(file, kFileHeaderSize))
         return 4;
-    if (int code = ReadExact(file, format->m_header, blockSize))
+    BYTE* block = reinterpret_cast<BYTE*>(format->m_header);
+    const uint32_t headPart = gap ? rowsOffset - gap - kFileHeaderSize : blockSize;
+    if (int code = ReadExact(file, block, headPart))
         return code;
+    if (gap) {
+        if (!SeekTo(file, rowsOffset))
+            return 4;
+        if (int code = ReadExact(file, block + headPart, blockSize - headPart))
+            return code;
+    }
     if (bitfields) {
         if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
             return 8;

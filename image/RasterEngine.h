@@ -13,6 +13,7 @@
 #include "image/ImageFormat.h"
 #include "image/WinApi.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // ---------------------------------------------------------------------------------------------------
@@ -143,8 +144,13 @@ bool CopyAndMask(CImageFormat* dest, const CImageFormat* source);
 // Turns a top-down 32-bit format into a bottom-up one in place; true when it was bottom-up already or
 // has been turned; false for other bit counts or on failure (the format is then unchanged).
 bool NormalizeRowsBottomUp(CImageFormat* format);
-// Turns a 32-bit BI_BITFIELDS format into plain blue, green, red, alpha order in place. Without an
-// alpha mask the pixels become opaque.
+// Turns `count` 32-bit pixels laid out by the red, green, blue and alpha masks into plain blue, green, red,
+// alpha pixels. A channel is its mask's bits from the lowest set one, scaled to 8 bits and rounded; a
+// colour mask of 0 reads the low byte, an alpha mask of 0 makes the pixels opaque. `to` must not overlap
+// `from`.
+void UnpackBitfieldPixels(const BYTE* from, uint32_t* to, size_t count, const uint32_t masks[4]);
+// Turns a 32-bit BI_BITFIELDS format into plain blue, green, red, alpha order in place, channels as
+// UnpackBitfieldPixels reads them.
 void ReorderBitfields32(CImageFormat* format);
 // Reverses the storage order of the rows and negates biHeight; the picture stays the same.
 bool ToggleRowOrder(CImageFormat* format);

@@ -104,12 +104,31 @@ void ReverseRows(const RasterRows& rows) {
     }
 }
 
-// Byte position (0 to 3) of the lowest non-zero byte of a channel mask; 0 for a mask of 0.
-int MaskBytePosition(uint32_t mask) {
-    for (int i = 0; i < 4; ++i)
-        if ((mask >> (8 * i)) & 0xFF)
-            return i;
-    return 0;
+// A channel of a bit-field pixel: the mask's bits from its lowest set one. `max` is what those bits hold
+// when all are set (0 for a mask of 0); 64-bit so that a full-width mask scales without overflow.
+struct BitfieldChannel {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint64_t max = 0;
+};
+
+BitfieldChannel ChannelOfMask(uint32_t mask) {
+    BitfieldChannel channel;
+    channel.mask = mask;
+    if (!mask)
+        return channel;
+    while (!((mask >> channel.shift) & 1u))
+        ++channel.shift;
+    channel.max = mask >> channel.shift;
+    return channel;
+}
+
+// The channel scaled to 8 bits, rounded: a 5-bit 31 is 255, an 8-bit channel is taken as it is.
+uint32_t ReadChannel(uint32_t pixel, const BitfieldChannel& channel) {
+    if (!channel.max)
+        return 0;
+    const uint64_t value = (pixel & channel.mask) >> channel.shift;
+    return static_cast<uint32_t>((value * 255 + channel.max / 2) / channel.max);
 }
 
 } // namespace
@@ -421,6 +440,22 @@ bool NormalizeRowsBottomUp(CImageFormat* format) {
     return true;
 }
 
+void UnpackBitfieldPixels(const BYTE* from, uint32_t* to, size_t count, const uint32_t masks[4]) {
+    if (!from || !to || !masks)
+        return;
+    // A colour mask of 0 reads the low byte; without an alpha mask the pixels carry no alpha: they are opaque.
+    const BitfieldChannel red = ChannelOfMask(masks[0] ? masks[0] : 0xFFu);
+    const BitfieldChannel green = ChannelOfMask(masks[1] ? masks[1] : 0xFFu);
+    const BitfieldChannel blue = ChannelOfMask(masks[2] ? masks[2] : 0xFFu);
+    const BitfieldChannel alpha = ChannelOfMask(masks[3]);
+    for (size_t i = 0; i < count; ++i, from += 4) {
+        uint32_t p;
+        std::memcpy(&p, from, 4);
+        const uint32_t a = masks[3] ? ReadChannel(p, alpha) : 0xFFu;
+        to[i] = ReadChannel(p, blue) | ReadChannel(p, green) << 8 | ReadChannel(p, red) << 16 | a << 24;
+    }
+}
+
 void ReorderBitfields32(CImageFormat* format) {
     const RasterRows rows = GetColorRows(format, 32);
     if (!rows.Valid() || format->m_header->biCompression != BI_BITFIELDS)
@@ -432,13 +467,6 @@ void ReorderBitfields32(CImageFormat* format) {
     uint32_t masks[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4 && (i + 1) * 4 <= maskBytes; ++i)
         std::memcpy(&masks[i], maskStart + 4 * i, 4);
-    const int redShift = 8 * MaskBytePosition(masks[0]);
-    const int greenShift = 8 * MaskBytePosition(masks[1]);
-    const int blueShift = 8 * MaskBytePosition(masks[2]);
-    const int alphaShift = 8 * MaskBytePosition(masks[3]);
-    // Without an alpha mask the pixels carry no alpha: they are opaque.
-    const bool hasAlpha = masks[3] != 0;
-
     const RasterRows mask = GetMaskRows(format);
     CImageFormat* result = CreateImageFormat(rows.width, rows.height, 32, mask.Valid());
     if (!result)
@@ -446,14 +474,7 @@ void ReorderBitfields32(CImageFormat* format) {
     const RasterRows out = GetColorRows(result, 32);
     // Storage order is kept pixel for pixel; biHeight is restored below, so the picture is unchanged.
     const size_t count = static_cast<size_t>(rows.width) * static_cast<size_t>(rows.height);
-    const uint32_t* from = reinterpret_cast<const uint32_t*>(rows.bits);
-    uint32_t* to = reinterpret_cast<uint32_t*>(out.bits);
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t p = from[i];
-        const uint32_t alpha = hasAlpha ? (p >> alphaShift) & 0xFF : 0xFF;
-        to[i] = ((p >> blueShift) & 0xFF) | (((p >> greenShift) & 0xFF) << 8) | (((p >> redShift) & 0xFF) << 16) |
-                (alpha << 24);
-    }
+    UnpackBitfieldPixels(rows.bits, reinterpret_cast<uint32_t*>(out.bits), count, masks);
     if (mask.Valid())
         std::memcpy(result->m_mask, mask.bits, static_cast<size_t>(mask.stride) * static_cast<size_t>(mask.height));
     const LONG biHeight = format->m_header->biHeight;

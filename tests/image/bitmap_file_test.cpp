@@ -125,6 +125,43 @@ TEST_F(BitmapFile, BitfieldsWithThreeMasksAreReadOpaqueInPlainOrder) {
 
 }
 
+// Files of the BMP suite against the plain file of the same picture: a green mask of 0x00000FF0, and rows
+// that start where the file header says, 100 bytes after the colour table. Saving writes the picture read.
+TEST_F(BitmapFile, ReadsTheSamePictureAsThePlainFile) {
+    const struct {
+        const char* file;
+        const char* plain;
+    } cases[] = {
+        {"bmpsuite-rgb32bf.bmp", "bmpsuite-rgb24.bmp"},
+        {"bmpsuite-pal8offs.bmp", "bmpsuite-pal8.bmp"},
+    };
+    const std::string path = TestTempPath("saved.bmp");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ListGuard g, plain, saved;
+        CImageIoResult r;
+        ASSERT_TRUE(ReadBitmapFile(Fixture(c.file), &g.list, &r)) << r.m_message;
+        ASSERT_TRUE(ReadBitmapFile(Fixture(c.plain), &plain.list, &r)) << r.m_message;
+        ASSERT_TRUE(WriteBitmapFile(path, &g.list, &r)) << r.m_message;
+        ASSERT_TRUE(ReadBitmapFile(path, &saved.list, &r)) << r.m_message;
+        const std::vector<Rgba> want = DecodeToRgba(*plain.list[0]);
+        for (const ListGuard* read : {&g, &saved}) {
+            const std::vector<Rgba> got = DecodeToRgba(*read->list[0]);
+            ASSERT_EQ(got.size(), want.size());
+            int wrong = 0;
+            for (size_t p = 0; p < got.size(); ++p)
+                wrong += got[p].r == want[p].r && got[p].g == want[p].g && got[p].b == want[p].b ? 0 : 1;
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    // Without the gap the block is the plain file's packed DIB, and so is what gets saved.
+    ListGuard g;
+    CImageIoResult r;
+    ASSERT_TRUE(ReadBitmapFile(Fixture("bmpsuite-pal8offs.bmp"), &g.list, &r));
+    ASSERT_TRUE(WriteBitmapFile(path, &g.list, &r));
+    EXPECT_EQ(ReadBytes(path), ReadBytes(Fixture("bmpsuite-pal8.bmp")));
+}
+
 TEST_F(BitmapFile, FullyTransparentImagesAskBeforeBecomingOpaque) {
     CImageFormat* varied = CreateImageFormat(2, 2, 32, false);
     FillImage(varied, 0x01000000);
@@ -168,6 +205,68 @@ std::vector<uint8_t> Tiny8Bit() {
     PutU16(&f[26], 1);
     PutU16(&f[28], 8);
     return f;
+}
+
+// Tiny8Bit with `gap` bytes between its table and its rows and the offset field as given; the bytes after
+// the table count up, so each place reads differently.
+std::vector<uint8_t> GappedBitmap(uint32_t gap, uint32_t offset) {
+    std::vector<uint8_t> f = Tiny8Bit();
+    f.insert(f.begin() + 14 + 40 + 1024, gap, 0);
+    PutU32(&f[2], static_cast<uint32_t>(f.size()));
+    PutU32(&f[10], offset);
+    for (size_t i = 14 + 40 + 1024; i < f.size(); ++i)
+        f[i] = static_cast<uint8_t>(i);
+    return f;
+}
+
+// Rows are read from the file header's offset only where it lies past the header and table and leaves
+// room for every row; any other offset reads the rows right after the table, as a packed DIB has them.
+TEST_F(BitmapFile, RowsStartAtTheOffsetOnlyWhereItCanBeRight) {
+    const uint32_t table = 14 + 40 + 1024;
+    const struct {
+        const char* name;
+        uint32_t gap, offset;
+        bool fromOffset;
+    } cases[] = {
+        {"rows behind a gap", 8, table + 8, true},
+        {"offset 0", 0, 0, false},
+        {"offset inside the header", 0, 14 + 20, false},
+        {"offset inside the table", 0, table - 4, false},
+        {"offset at the table's end", 0, table, false},
+        {"gap, offset 0", 8, 0, false},
+        {"too little room after the offset", 8, table + 12, false},
+        {"offset past the file", 8, 0xFFFFFFF0u, false},
+    };
+    const std::string path = TestTempPath("gap.bmp");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = GappedBitmap(c.gap, c.offset);
+        WriteBytes(path, bytes);
+        ListGuard g;
+        CImageIoResult r;
+        ASSERT_TRUE(ReadBitmapFile(path, &g.list, &r)) << r.m_message;
+        const CImageFormat* f = g.list[0];
+        const uint32_t rowsAt = c.fromOffset ? c.offset : table;
+        EXPECT_EQ(f->m_blockSize, bytes.size() - 14 - (rowsAt - table));
+        ASSERT_EQ(f->m_colorBits, reinterpret_cast<const BYTE*>(f->m_header) + 40 + 1024);
+        EXPECT_EQ(std::memcmp(f->m_colorBits, &bytes[rowsAt], 8), 0);
+        EXPECT_EQ(std::memcmp(f->m_header, &bytes[14], 40 + 1024), 0);
+    }
+    // Bit fields behind a 40-byte header: the rows follow the three masks, here after 4 more bytes.
+    std::vector<uint8_t> packed = Bitfields32(0x00FF0000, 0x0000FF00, 0x000000FF);
+    std::vector<uint8_t> gapped = packed;
+    gapped.insert(gapped.begin() + 66, 4, 0x5A);
+    PutU32(&gapped[2], static_cast<uint32_t>(gapped.size()));
+    PutU32(&gapped[10], 70);
+    ListGuard a, b;
+    CImageIoResult r;
+    WriteBytes(path, packed);
+    ASSERT_TRUE(ReadBitmapFile(path, &a.list, &r)) << r.m_message;
+    WriteBytes(path, gapped);
+    ASSERT_TRUE(ReadBitmapFile(path, &b.list, &r)) << r.m_message;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(GetPixel32(b.list[0], x, y), GetPixel32(a.list[0], x, y)) << x << "," << y;
 }
 
 TEST_F(BitmapFile, MalformedFilesGetTheirCode) {

@@ -559,6 +559,36 @@ TEST(RasterChannels, ReorderBitfieldsTakesEachChannelFromItsMaskByte) {
     }
 }
 
+// Masks of any width and place: a channel is the mask's bits from its lowest set one, scaled to 8 bits.
+TEST(RasterChannels, ReorderBitfieldsScalesChannelsOfAnyWidthAndPlace) {
+    struct Case {
+        const char* name;
+        uint32_t masks[4];
+        uint32_t in[2], out[2];
+    };
+    const Case cases[] = {
+        // 1023 and 3 are full; 512 of 1023 is 128; 1022 rounds up to 255, 3 to 1; 1 of 3 is 85.
+        {"10-10-10-2", {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, {0xFFF80000, 0x400FF803},
+         {0xFFFF8000, 0x5500FF01}},
+        // Bits outside every mask are not read.
+        {"5-6-5 inside 32 bits", {0xF800, 0x07E0, 0x001F, 0}, {0xABCDFC10, 0x0000FFFF}, {0xFFFF8284, 0xFFFFFFFF}},
+        {"5-5-5-1", {0x7C00, 0x03E0, 0x001F, 0x8000}, {0x0000C7E1, 0x00004BE1}, {0xFF8CFF08, 0x0094FF08}},
+        {"8-bit channels off byte boundaries", {0x0FF00000, 0x000FF000, 0x00000FF0, 0}, {0x01234560, 0xFFFFFFFF},
+         {0xFF123456, 0xFFFFFFFF}},
+        {"green across two bytes", {0xFF000000, 0x00000FF0, 0x00FF0000, 0}, {0x12AB0CD0, 0}, {0xFF12CDAB, 0xFF000000}},
+        // Odd masks read as their bits say: a full-width red, overlapping blue and alpha, a zero green that
+        // reads the low byte as before.
+        {"overlapping, full-width and zero masks", {0xFFFFFFFF, 0, 0x00FFFF00, 0xFFFF0000}, {0x80000001, 0xFFFFFFFF},
+         {0x80800100, 0xFFFFFFFF}},
+    };
+    for (const Case& c : cases) {
+        FormatPtr f = MakeBitfields(true, c.masks, 4, c.in[0], c.in[1]);
+        ReorderBitfields32(f.get());
+        EXPECT_EQ(c.out[0], GetPixel32(f.get(), 0, 0)) << c.name;
+        EXPECT_EQ(c.out[1], GetPixel32(f.get(), 1, 0)) << c.name;
+    }
+}
+
 TEST(RasterChannels, ReorderBitfieldsKeepsRowOrderAndMask) {
     FormatPtr f = MakeNumbered32(2, 2, true, true);
     f->m_header->biCompression = BI_BITFIELDS;
