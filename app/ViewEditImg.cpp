@@ -51,10 +51,22 @@ void PrepareSourceMask(CImageFormat* source, int type) {
 } // namespace
 
 std::string ExpandFileCode(const std::string& text, const std::string& name) {
+    // The page layout reads the codes again: the name's own "&" goes in doubled so that it prints as it is.
+    std::string quoted;
+    for (const char c : name) {
+        quoted += c;
+        if (c == '&')
+            quoted += '&';
+    }
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size() && (text[i + 1] == 'f' || text[i + 1] == 'F')) {
-            out += name;
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '&' && (next == 'f' || next == 'F')) {
+            out += quoted;
+            ++i;
+        } else if (text[i] == '&' && next == '&') {
+            // An ampersand of the text: its second "&" starts no code.
+            out += "&&";
             ++i;
         } else {
             out += text[i];

@@ -9,6 +9,7 @@
 #include "controls/XSliderControl.h"
 #include "editor/EditImageControl.h"
 #include "editor/ImageControl.h"
+#include "image/Helpers.h"
 #include "resources/ResourceIds.h"
 
 #include "tests/TestUtil.h"
@@ -564,6 +565,25 @@ namespace {
 TEST(ImagePrintTextsTest, FileCodesAndMargins) {
     EXPECT_EQ("a.ico - page &p", ExpandFileCode("&f - page &p", "a.ico"));
     EXPECT_EQ("[a.ico][a.ico]&", ExpandFileCode("[&F][&f]&", "a.ico"));
+    // What the page finally prints: the name as it is, whatever "&" it holds, and "&&" as an ampersand.
+    const struct {
+        const char* format;
+        const char* name;
+        const char* printed;
+    } lines[] = {
+        {"&f", "C:\\pics\\R&D dots.ico", "C:\\pics\\R&D dots.ico"},
+        {"&l&F", "C:\\Icons & Cursors\\a.ico", "C:\\Icons & Cursors\\a.ico"},
+        {"&f", "C:\\Icons &Cursors\\a&&b.ico&", "C:\\Icons &Cursors\\a&&b.ico&"},
+        {"&&f", "a.ico", "&f"},
+        {"&&&F &&&&f", "a&b", "&a&b &&f"},
+        {"&p: &f&", "x&p", "3: x&p"},
+    };
+    for (const auto& l : lines) {
+        int alignment = DT_CENTER;
+        const std::string header = ExpandFileCode(l.format, l.name);
+        EXPECT_EQ(l.printed, ExpandHeaderFooter(header.c_str(), "path", 3, "date", "time", &alignment)) << l.format;
+        EXPECT_EQ(l.format[1] == 'l' ? DT_LEFT : DT_CENTER, alignment) << l.format << " " << l.name;
+    }
     const struct {
         int margin;
         bool metric;
