@@ -467,6 +467,9 @@ bool CViewEditImg::Print() {
     const std::string name = m_frame->GetImageName();
     request.m_header = ExpandFileCode(page.m_headerFormat, name);
     request.m_footer = ExpandFileCode(page.m_footerFormat, name);
+    // The dialog leaves the copies to the program: the printer context it returns prints each page once.
+    request.m_copies = dialog.m_pd.nCopies;
+    request.m_collate = dialog.Collate();
     const bool printed = Send(XEIM_PRINT, reinterpret_cast<WPARAM>(printer), reinterpret_cast<LPARAM>(&request)) == 0;
     DeleteDC(printer);
     return printed;

@@ -290,6 +290,51 @@ TEST_F(ImageFramesTest, PrintWithoutAPrinterSaysSoAndACancelSaysNothing) {
     SetPrinterQueryFunction(query);
 }
 
+// A print dialog that leaves the copies to the program, as the system's does, on a context in memory.
+WORD g_copiesChosen = 1;
+bool g_collateChosen = false;
+BOOL WINAPI ChooseCopies(LPPRINTDLGA record) {
+    record->nCopies = g_copiesChosen;
+    record->Flags = g_collateChosen ? record->Flags | PD_COLLATE : record->Flags & ~PD_COLLATE;
+    record->hDC = CreateCompatibleDC(nullptr);
+    return TRUE;
+}
+
+// The request the editor receives, in place of printing.
+WNDPROC g_editorProc = nullptr;
+CPrintRequest g_printRequest;
+LRESULT CALLBACK NotePrintRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == XEIM_PRINT && lParam) {
+        g_printRequest = *reinterpret_cast<const CPrintRequest*>(lParam);
+        return 0;
+    }
+    return CallWindowProcA(g_editorProc, window, message, wParam, lParam);
+}
+
+TEST_F(ImageFramesTest, PrintHandsTheCopiesChosenToTheEditor) {
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-depths.ico").c_str()));
+    const HWND editor = Frames().front()->GetView().GetEditorWnd();
+    g_editorProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NotePrintRequest)));
+    const PrintDialogFn print = SetPrintDialogFunction(ChooseCopies);
+    const PrinterQueryFn query = SetPrinterQueryFunction([] { return true; });
+    const struct {
+        WORD copies;
+        bool collate;
+    } cases[] = {{2, true}, {3, false}, {1, false}};
+    for (const auto& c : cases) {
+        g_copiesChosen = c.copies;
+        g_collateChosen = c.collate;
+        g_printRequest = CPrintRequest();
+        EXPECT_TRUE(Frames().front()->GetView().Print()) << c.copies;
+        EXPECT_EQ(c.copies, g_printRequest.m_copies);
+        EXPECT_EQ(c.collate, g_printRequest.m_collate) << c.copies;
+    }
+    SetPrintDialogFunction(print);
+    SetPrinterQueryFunction(query);
+    SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_editorProc));
+}
+
 TEST_F(ImageFramesTest, ToolChosenInTheBoxReachesEveryOpenImage) {
     ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-depths.ico").c_str()));
     ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-24bit.bmp").c_str()));
