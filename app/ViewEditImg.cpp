@@ -51,10 +51,22 @@ void PrepareSourceMask(CImageFormat* source, int type) {
 } // namespace
 
 std::string ExpandFileCode(const std::string& text, const std::string& name) {
+    // The page layout reads the codes again: the name's own "&" goes in doubled so that it prints as it is.
+    std::string quoted;
+    for (const char c : name) {
+        quoted += c;
+        if (c == '&')
+            quoted += '&';
+    }
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size() && (text[i + 1] == 'f' || text[i + 1] == 'F')) {
-            out += name;
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '&' && (next == 'f' || next == 'F')) {
+            out += quoted;
+            ++i;
+        } else if (text[i] == '&' && next == '&') {
+            // An ampersand of the text: its second "&" starts no code.
+            out += "&&";
             ++i;
         } else {
             out += text[i];
@@ -455,6 +467,9 @@ bool CViewEditImg::Print() {
     const std::string name = m_frame->GetImageName();
     request.m_header = ExpandFileCode(page.m_headerFormat, name);
     request.m_footer = ExpandFileCode(page.m_footerFormat, name);
+    // The dialog leaves the copies to the program: the printer context it returns prints each page once.
+    request.m_copies = dialog.m_pd.nCopies;
+    request.m_collate = dialog.Collate();
     const bool printed = Send(XEIM_PRINT, reinterpret_cast<WPARAM>(printer), reinterpret_cast<LPARAM>(&request)) == 0;
     DeleteDC(printer);
     return printed;

@@ -122,7 +122,8 @@ class CViewEditImg : public CWnd {
     HWND m_editor = nullptr;
 };
 
-// Every "&f" or "&F" of a header or footer becomes the image's name; other codes stay.
+// Every "&f" or "&F" of a header or footer becomes the image's name, its "&" doubled; other codes, "&&"
+// among them, stay.
 std::string ExpandFileCode(const std::string& text, const std::string& name);
 // A page margin in tenths of a millimetre: from hundredths of a millimetre, or thousandths of an inch.
 int MarginToTenthsMm(int margin, bool metric);

@@ -39,6 +39,8 @@ void CPrintRequest::Reset() {
     m_header.clear();
     m_footer.clear();
     m_options = nullptr;
+    m_copies = 1;
+    m_collate = true;
 }
 
 void CPrintRequest::CopyFrom(const CPrintRequest* other) {
@@ -50,4 +52,6 @@ void CPrintRequest::CopyFrom(const CPrintRequest* other) {
     m_header = other->m_header;
     m_footer = other->m_footer;
     m_options = other->m_options;
+    m_copies = other->m_copies;
+    m_collate = other->m_collate;
 }

@@ -1,5 +1,6 @@
 // What the shell's print command hands to the editor's printing with the printer DC: where on the page
-// the image goes, which formats are printed, the header and footer texts and the scaling options.
+// the image goes, which formats are printed, the header and footer texts, the scaling options and how many
+// copies, collated or not.
 #pragma once
 
 #include "image/WinApi.h"
@@ -46,4 +47,6 @@ public:
     std::string m_header;   // codes of ExpandHeaderFooter
     std::string m_footer;
     CIntPair* m_options;    // borrowed, may be null
+    int32_t m_copies;       // how many times the formats are printed; below 1 counts as 1
+    bool m_collate;         // each copy whole in turn, rather than each page's copies together
 };

@@ -67,6 +67,8 @@ class CCvPrintDlg {
     bool PrintAll() const { return !PrintRange() && !PrintSelection(); }
     bool PrintRange() const { return (m_pd.Flags & PD_PAGENUMS) != 0; }
     bool PrintSelection() const { return (m_pd.Flags & PD_SELECTION) != 0; }
+    // Copies of an OK (m_pd.nCopies) are printed one whole set after another.
+    bool Collate() const { return (m_pd.Flags & PD_COLLATE) != 0; }
     // The dialog could not open because no printer is installed.
     bool NoPrinter() const { return IsNoPrinterError(m_error); }
     // The printer device context of an OK; the caller deletes it.

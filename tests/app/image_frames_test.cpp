@@ -9,6 +9,7 @@
 #include "controls/XSliderControl.h"
 #include "editor/EditImageControl.h"
 #include "editor/ImageControl.h"
+#include "image/Helpers.h"
 #include "resources/ResourceIds.h"
 
 #include "tests/TestUtil.h"
@@ -289,6 +290,51 @@ TEST_F(ImageFramesTest, PrintWithoutAPrinterSaysSoAndACancelSaysNothing) {
     SetPrinterQueryFunction(query);
 }
 
+// A print dialog that leaves the copies to the program, as the system's does, on a context in memory.
+WORD g_copiesChosen = 1;
+bool g_collateChosen = false;
+BOOL WINAPI ChooseCopies(LPPRINTDLGA record) {
+    record->nCopies = g_copiesChosen;
+    record->Flags = g_collateChosen ? record->Flags | PD_COLLATE : record->Flags & ~PD_COLLATE;
+    record->hDC = CreateCompatibleDC(nullptr);
+    return TRUE;
+}
+
+// The request the editor receives, in place of printing.
+WNDPROC g_editorProc = nullptr;
+CPrintRequest g_printRequest;
+LRESULT CALLBACK NotePrintRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == XEIM_PRINT && lParam) {
+        g_printRequest = *reinterpret_cast<const CPrintRequest*>(lParam);
+        return 0;
+    }
+    return CallWindowProcA(g_editorProc, window, message, wParam, lParam);
+}
+
+TEST_F(ImageFramesTest, PrintHandsTheCopiesChosenToTheEditor) {
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-depths.ico").c_str()));
+    const HWND editor = Frames().front()->GetView().GetEditorWnd();
+    g_editorProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NotePrintRequest)));
+    const PrintDialogFn print = SetPrintDialogFunction(ChooseCopies);
+    const PrinterQueryFn query = SetPrinterQueryFunction([] { return true; });
+    const struct {
+        WORD copies;
+        bool collate;
+    } cases[] = {{2, true}, {3, false}, {1, false}};
+    for (const auto& c : cases) {
+        g_copiesChosen = c.copies;
+        g_collateChosen = c.collate;
+        g_printRequest = CPrintRequest();
+        EXPECT_TRUE(Frames().front()->GetView().Print()) << c.copies;
+        EXPECT_EQ(c.copies, g_printRequest.m_copies);
+        EXPECT_EQ(c.collate, g_printRequest.m_collate) << c.copies;
+    }
+    SetPrintDialogFunction(print);
+    SetPrinterQueryFunction(query);
+    SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_editorProc));
+}
+
 TEST_F(ImageFramesTest, ToolChosenInTheBoxReachesEveryOpenImage) {
     ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/icotool-depths.ico").c_str()));
     ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-24bit.bmp").c_str()));
@@ -564,6 +610,25 @@ namespace {
 TEST(ImagePrintTextsTest, FileCodesAndMargins) {
     EXPECT_EQ("a.ico - page &p", ExpandFileCode("&f - page &p", "a.ico"));
     EXPECT_EQ("[a.ico][a.ico]&", ExpandFileCode("[&F][&f]&", "a.ico"));
+    // What the page finally prints: the name as it is, whatever "&" it holds, and "&&" as an ampersand.
+    const struct {
+        const char* format;
+        const char* name;
+        const char* printed;
+    } lines[] = {
+        {"&f", "C:\\pics\\R&D dots.ico", "C:\\pics\\R&D dots.ico"},
+        {"&l&F", "C:\\Icons & Cursors\\a.ico", "C:\\Icons & Cursors\\a.ico"},
+        {"&f", "C:\\Icons &Cursors\\a&&b.ico&", "C:\\Icons &Cursors\\a&&b.ico&"},
+        {"&&f", "a.ico", "&f"},
+        {"&&&F &&&&f", "a&b", "&a&b &&f"},
+        {"&p: &f&", "x&p", "3: x&p"},
+    };
+    for (const auto& l : lines) {
+        int alignment = DT_CENTER;
+        const std::string header = ExpandFileCode(l.format, l.name);
+        EXPECT_EQ(l.printed, ExpandHeaderFooter(header.c_str(), "path", 3, "date", "time", &alignment)) << l.format;
+        EXPECT_EQ(l.format[1] == 'l' ? DT_LEFT : DT_CENTER, alignment) << l.format << " " << l.name;
+    }
     const struct {
         int margin;
         bool metric;

@@ -229,6 +229,47 @@ TEST_F(CanvasPrintingTest, JobPrintsTheRangeAsNumberedPages) {
     }
 }
 
+// Copies: collated, each copy is the whole range in turn; else each page comes as many times together.
+TEST_F(CanvasPrintingTest, CopiesComeCollatedOrPageByPage) {
+    CMultiImage image = MakeImage(IMAGE_KIND_ICON, {MakeFormat(8, 8, 4, true), MakeFormat(12, 12, 4, true)});
+    HWND canvas = Canvas(&image);
+    // The page numbers the footers of the printed pages show, 0 for another footer.
+    const auto footerNumbers = [] {
+        std::vector<int> numbers;
+        for (const auto& printed : g_printer.printed) {
+            int number = 0;
+            for (int n = 1; n <= 2 && number == 0; ++n) {
+                const std::string text = "Page " + std::to_string(n);
+                const int height = LineHeight(text);
+                const RECT band{0, Page::kHeight - height - height / 2, Page::kWidth, Page::kHeight};
+                if (SameRows(printed, LineAlone(text, band, DT_CENTER), band.top, band.bottom))
+                    number = n;
+            }
+            numbers.push_back(number);
+        }
+        return numbers;
+    };
+    const struct {
+        int copies;
+        bool collate;
+        std::vector<int> pages;
+    } cases[] = {{2, true, {1, 2, 1, 2}}, {2, false, {1, 1, 2, 2}}, {3, false, {1, 1, 1, 2, 2, 2}},
+                 {1, false, {1, 2}}, {0, true, {1, 2}}, {-4, false, {1, 2}}};
+    for (const auto& c : cases) {
+        CPrintRequest request;
+        request.m_area = RECT{0, 0, Page::kWidth, Page::kHeight};
+        request.m_firstFormat = 1;
+        request.m_lastFormat = 2;
+        request.m_footer = "Page &p";
+        request.m_copies = c.copies;
+        request.m_collate = c.collate;
+        g_printer = FakePrinter();
+        EXPECT_EQ(0, SendMessageA(canvas, XIM_PRINT, reinterpret_cast<WPARAM>(m_page.dc),
+                                  reinterpret_cast<LPARAM>(&request)));
+        EXPECT_EQ(c.pages, footerNumbers()) << c.copies << (c.collate ? " collated" : "");
+    }
+}
+
 // The image in fit mode at 18 times its size: opaque pixels in their colours, transparent ones leave the
 // paper; a 32-bit format that is not the current one prints its own pixels over white.
 TEST_F(CanvasPrintingTest, PixelsArePlacedAndTransparentOnesLeaveThePaper) {

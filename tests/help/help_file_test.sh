@@ -62,6 +62,17 @@ for html in "$work"/pages/*.html; do
     done
 done
 
+# The main window's page lists first the toolbar buttons that every image has, then those of icons and
+# cursors: a button the toolbar hides for a bitmap is not among the first.
+always="$(tr '\n' ' ' <"$work/pages/main-window.html" | sed -n 's/.*<h2>Main toolbar<\/h2>\(.*\)For an icon or a cursor.*/\1/p')"
+if [ -z "$always" ]; then
+    fail "main-window.html lists no toolbar buttons before those of icons and cursors"
+else
+    for button in Thumbnails "New Format Image" "Delete Image" "Move Image" "Set Hotspot"; do
+        case "$always" in *"$button"*) fail "main-window.html lists $button among the buttons every image has" ;; esac
+    done
+fi
+
 # The tips file: lines of tips, each shorter than what one reading takes.
 if [ ! -s "$tips" ]; then
     fail "no tips file beside the program"

@@ -11,6 +11,7 @@ TEST(PrintRequest, DefaultsAndReset) {
     EXPECT_EQ(0, request.m_lastFormat);
     EXPECT_TRUE(request.m_header.empty() && request.m_footer.empty());
     EXPECT_EQ(nullptr, request.m_options);
+    EXPECT_EQ(1, request.m_copies);
 
     CIntPair options;
     SetRect(&request.m_area, 1, 2, 300, 400);
@@ -19,11 +20,15 @@ TEST(PrintRequest, DefaultsAndReset) {
     request.m_header = "&f";
     request.m_footer = "Page &p";
     request.m_options = &options;
+    request.m_copies = 3;
+    request.m_collate = false;
     request.Reset();
     EXPECT_TRUE(IsRectEmpty(&request.m_area));
     EXPECT_EQ(0, request.m_firstFormat + request.m_lastFormat);
     EXPECT_TRUE(request.m_header.empty() && request.m_footer.empty());
     EXPECT_EQ(nullptr, request.m_options);
+    EXPECT_EQ(1, request.m_copies);
+    EXPECT_TRUE(request.m_collate);
 
     const CPrintRequest fromNull(static_cast<const CPrintRequest*>(nullptr));
     EXPECT_EQ(nullptr, fromNull.m_options);
@@ -39,6 +44,8 @@ TEST(PrintRequest, CopiesShareTheOptionsButNotTheTexts) {
     request.m_header = "&c&f";
     request.m_footer = "Page &p";
     request.m_options = &options;
+    request.m_copies = 2;
+    request.m_collate = false;
 
     CPrintRequest copy(&request);
     CPrintRequest assigned;
@@ -49,6 +56,8 @@ TEST(PrintRequest, CopiesShareTheOptionsButNotTheTexts) {
         EXPECT_EQ(3, c->m_lastFormat);
         EXPECT_EQ("&c&f", c->m_header);
         EXPECT_EQ("Page &p", c->m_footer);
+        EXPECT_EQ(2, c->m_copies);
+        EXPECT_FALSE(c->m_collate);
         c->m_options->m_first = 1;
         c->m_header += "x";
     }
