@@ -100,8 +100,8 @@ void OnEditChange(HWND window) {
     int value = 0;
     if (!data->m_hexadecimal) {
         const int low = static_cast<int>(SendMessageA(data->m_trackbar, TBM_GETRANGEMIN, 0, 0));
-        if (low < 0 && (text == "-" || text == "-0" || text == "0-")) {
-            // A negative number is being typed: also where the sign goes beside the 0 that an emptied
+        if (low < 0 && (text == "-" || text == "0-")) {
+            // A negative number is being typed: also where the sign goes after the 0 that an emptied
             // field shows, which would otherwise swallow it.
             if (text != "-") {
                 SetWindowTextA(edit, "-");
@@ -110,7 +110,9 @@ void OnEditChange(HWND window) {
             return;
         }
         value = SetPosition(window, StringToInt(text));
-        if ((data = SliderData(window)) != nullptr && IntToString(value) != text)
+        // "-0" is 0 and keeps its sign for the digits that may follow.
+        const bool signedZero = low < 0 && text == "-0";
+        if ((data = SliderData(window)) != nullptr && IntToString(value) != text && !signedZero)
             Display(window, value);
     } else {
         const size_t n = text.size();

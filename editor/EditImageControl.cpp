@@ -390,6 +390,17 @@ LRESULT GetFormatNumber(const CXEditImageControlData* data) {
     return 0;
 }
 
+// Every choice of a format, by any gesture of the strip or by the format list, reaches the canvas here.
+// Choosing the format it shows changes nothing: its undo history, modified state and pixels stay.
+LRESULT ChooseFormat(const CXEditImageControlData* data, int number) {
+    const CMultiImage* image = GetEditImage(data);
+    const HWND canvas = data->m_canvas;
+    if (image && number >= 1 && number <= image->FormatCount() && Send(canvas, XIM_GETFORMATNUMBER) == number &&
+        Send(canvas, XIM_GETIMAGE) == reinterpret_cast<LRESULT>(image->GetFormat(number - 1)))
+        return 1;
+    return Send(canvas, XIM_SELECTFORMAT, 0, number);
+}
+
 // A "can" question of the canvas, refused while a text field of the colour panel has the focus.
 LRESULT AskCanvasUnlessEditing(const CXEditImageControlData* data, UINT message) {
     if (data->m_colors && Send(data->m_colors, XPBM_ISEDITING))
@@ -494,7 +505,7 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
         break;
     case XTHN_CURRENTCHANGED:
         if (IsClass(sender, "XThumbnailsControl"))
-            Send(canvas, XIM_SELECTFORMAT, 0, Send(sender, XTHM_GETCURRENTINDEX) + 1);
+            ChooseFormat(data, static_cast<int>(Send(sender, XTHM_GETCURRENTINDEX)) + 1);
         break;
     case XTHN_CONTEXTMENU:
         if (IsClass(sender, "XThumbnailsControl")) {
@@ -705,7 +716,7 @@ LRESULT OnPrivateMessage(HWND window, CXEditImageControlData* data, UINT message
         const LRESULT stripAnswer = strip ? Send(strip, XTHM_SETCURRENT, 0, lParam) : 1;
         if ((data = GetEditImageControlData(window)) == nullptr || !data->m_canvas)
             return stripAnswer;
-        return Send(data->m_canvas, XIM_SELECTFORMAT, 0, lParam);
+        return ChooseFormat(data, static_cast<int>(lParam));
     }
     case XEIM_SETTOOL:
         if (!canvas)

@@ -276,13 +276,14 @@ void OnDialogSize(HWND dialog) {
 
 // The edit gives Return up to the dialog manager, which makes it the dialog's IDOK: a multi-line edit asks
 // for every key, and the system's own hand-over of Return needs a default button this dialog lacks.
+// Ctrl+Return stays with the edit, where it breaks the line.
 LRESULT CALLBACK ReturnToDialog(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
     if (message == WM_NCDESTROY)
         RemoveWindowSubclass(edit, ReturnToDialog, id);
     const LRESULT result = DefSubclassProc(edit, message, wParam, lParam);
     if (message == WM_GETDLGCODE && lParam) {
         const MSG* key = reinterpret_cast<const MSG*>(lParam);
-        if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN)
+        if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN && GetKeyState(VK_CONTROL) >= 0)
             return result & ~static_cast<LRESULT>(DLGC_WANTALLKEYS);
     }
     return result;

@@ -156,4 +156,25 @@ TEST_F(AdjustDialogTest, OkWithoutAMoveAppliesZeroOnceAndLeavesTheImageUnmodifie
     EXPECT_EQ(std::vector<std::string>{"apply:8,0,0,1"}, g_requests);
 }
 
+// A signed field whose text is replaced by "-0" or "0" holds 0, which OK applies.
+TEST_F(AdjustDialogTest, TypedZeroWithOrWithoutSignAppliesZero) {
+    for (const char* typed : {"-0", "0"}) {
+        g_requests.clear();
+        std::string shown;
+        EXPECT_EQ(IDOK, Run(8, [&](HWND d, HWND slider) {
+                      Move(slider, 40);
+                      const HWND edit = GetDlgItem(slider, kSliderEditId);
+                      SendMessageA(edit, EM_SETSEL, 0, -1);
+                      for (const char* ch = typed; *ch; ++ch)
+                          SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(*ch), 1);
+                      shown = TextOf(edit);
+                      Press(d, IDOK);
+                  }));
+        EXPECT_EQ(typed, shown);
+        ASSERT_LE(2u, g_requests.size()) << typed;
+        EXPECT_EQ("apply:8,1,0,1", g_requests[g_requests.size() - 2]) << typed;
+        EXPECT_EQ("modified:1", g_requests.back()) << typed;
+    }
+}
+
 } // namespace

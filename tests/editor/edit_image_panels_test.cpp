@@ -2,6 +2,7 @@
 // The editor with its thumbnail strip and with attached drawing-tools and colour panels: the format shown,
 // the strip shown and hidden, tool and colour syncs and the panels' notifications reaching the canvas.
 #include "EditImageTestUtil.h"
+#include "FormatPixels.h"
 
 #include "../TestUtil.h"
 #include "../controls/ColorBoxFixtures.h"
@@ -98,6 +99,95 @@ TEST_F(EditImagePanelsTest, StripAndCanvasShowTheSameFormat) {
     EXPECT_EQ(0, Load(editor, TestTempPath("missing.ico"), 2, &result));
     EXPECT_EQ(0, SendMessageA(strip, XTHM_GETCURRENTINDEX, 0, 0));
     EXPECT_EQ(1, CountChildWindows(strip));
+}
+
+// The ways a format is chosen: the strip's mouse, wheel and keys, and the format list of the main toolbar.
+enum class Gesture { Click, RightClick, WheelUp, WheelDown, Home, End, List };
+
+void Choose(HWND editor, HWND strip, Gesture gesture, int number) {
+    switch (gesture) {
+    case Gesture::Click:
+    case Gesture::RightClick: {
+        // The cell reports the press under its own window, as its picture and caption make it do.
+        const HWND cell = GetChildByIndex(strip, number - 1);
+        const int code = gesture == Gesture::Click ? XCN_LBUTTONDOWN : XCN_RBUTTONDOWN;
+        NMHDR header{cell, static_cast<UINT_PTR>(GetDlgCtrlID(cell)), static_cast<UINT>(code)};
+        SendMessageA(strip, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+        break;
+    }
+    case Gesture::WheelUp:
+    case Gesture::WheelDown: {
+        const int delta = gesture == Gesture::WheelUp ? WHEEL_DELTA : -WHEEL_DELTA;
+        SendMessageA(strip, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), 0);
+        break;
+    }
+    case Gesture::Home: SendMessageA(strip, WM_KEYDOWN, VK_HOME, 0); break;
+    case Gesture::End: SendMessageA(strip, WM_KEYDOWN, VK_END, 0); break;
+    case Gesture::List: SendMessageA(editor, XEIM_SELECTFORMAT, 0, number); break;
+    }
+}
+
+// Choosing the format already shown, by any gesture, keeps its undo history, its modified state and its
+// pixels; choosing the other one shows it with a fresh history.
+TEST_F(EditImagePanelsTest, ChoosingTheShownFormatChangesNothing) {
+    const struct {
+        const char* name;
+        Gesture gesture;
+        int shown, chosen;
+    } cases[] = {
+        {"click on the shown cell", Gesture::Click, 2, 2},
+        {"right click on the shown cell", Gesture::RightClick, 1, 1},
+        {"wheel up on the first", Gesture::WheelUp, 1, 1},
+        {"wheel down on the last", Gesture::WheelDown, 2, 2},
+        {"Home on the first", Gesture::Home, 1, 1},
+        {"End on the last", Gesture::End, 2, 2},
+        {"format list", Gesture::List, 2, 2},
+        {"click on the other cell", Gesture::Click, 1, 2},
+        {"right click on the other cell", Gesture::RightClick, 2, 1},
+        {"wheel down on the first", Gesture::WheelDown, 1, 2},
+        {"wheel up on the last", Gesture::WheelUp, 2, 1},
+        {"Home on the last", Gesture::Home, 2, 1},
+        {"End on the first", Gesture::End, 1, 2},
+        {"format list, the other", Gesture::List, 1, 2},
+    };
+    FormatPtr small(MakeFormat(16, 16, 24, true));
+    FormatPtr large(MakeFormat(24, 24, 24, true));
+    ImageFormatList two{small.get(), large.get()};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND editor = Editor(true, true);
+        const HWND strip = GetEditImageControlData(editor)->m_strip;
+        const HWND canvas = CanvasOf(editor);
+        ASSERT_TRUE(strip && canvas);
+        SendMessageA(editor, XEIM_SETTOOL, 0, TOOL_PENCIL);
+        ASSERT_EQ(1, SendMessageA(editor, XEIM_NEWFROMFORMATS, IMAGE_KIND_ICON, reinterpret_cast<LPARAM>(&two)));
+        SendMessageA(editor, XEIM_SELECTFORMAT, 0, c.shown);
+        const CBrushSpec white(RGB(255, 255, 255), BS_SOLID, 0);
+        SendMessageA(canvas, XIM_SETFORECOLOR, 0, reinterpret_cast<LPARAM>(&white));
+        FormatPtr clean(DuplicateImageFormat(Committed(canvas)));
+        Mouse(canvas, WM_LBUTTONDOWN, 7, 7, MK_LBUTTON);
+        Mouse(canvas, WM_LBUTTONUP, 7, 7, 0);
+        FormatPtr dotted(DuplicateImageFormat(Committed(canvas)));
+        ASSERT_EQ(1, SendMessageA(editor, XEIM_CANUNDO, 0, 0));
+        ASSERT_NE(ColorAt(clean.get(), 3, 3), ColorAt(dotted.get(), 3, 3));
+
+        Choose(editor, strip, c.gesture, c.chosen);
+        EXPECT_EQ(c.chosen, SendMessageA(editor, XEIM_GETFORMATNUMBER, 0, 0));
+        EXPECT_EQ(c.chosen - 1, SendMessageA(strip, XTHM_GETCURRENTINDEX, 0, 0));
+        EXPECT_EQ(1, SendMessageA(editor, XEIM_ISMODIFIED, 0, 0));
+        if (c.chosen != c.shown) {
+            EXPECT_EQ(0, SendMessageA(editor, XEIM_CANUNDO, 0, 0));
+            EXPECT_EQ((*Formats(editor))[c.chosen - 1], Shown(editor));
+            ExpectSameDib(dotted.get(), (*Formats(editor))[c.shown - 1], "the left format keeps its dot");
+        } else {
+            EXPECT_EQ(1, SendMessageA(editor, XEIM_CANUNDO, 0, 0));
+            ExpectSameDib(dotted.get(), Committed(canvas), "dot kept");
+            SendMessageA(editor, XEIM_UNDO, 0, 0);
+            ExpectSameDib(clean.get(), Committed(canvas), "dot undone");
+            EXPECT_EQ(1, SendMessageA(editor, XEIM_CANREDO, 0, 0));
+        }
+        DestroyWindow(editor);
+    }
 }
 
 // Hiding the strip gives its room to the container; showing it again takes it back.

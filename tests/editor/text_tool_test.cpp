@@ -144,6 +144,31 @@ class TextToolTest : public CanvasTest {
             SendMessageA(edit, WM_CHAR, static_cast<BYTE>(*c), 0);
     }
 
+    // A key pressed in the edit, handed over by the dialog manager as the program's message loop does,
+    // with Ctrl held or not.
+    static void PressInEdit(HWND canvas, WPARAM key, bool control = false) {
+        const HWND dialog = Dialog(canvas);
+        const HWND edit = GetDlgItem(dialog, IDC_TEXT_EDIT);
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        const BYTE before = keys[VK_CONTROL];
+        keys[VK_CONTROL] = control ? 0x80 : 0;
+        SetKeyboardState(keys);
+        SetFocus(edit);
+        MSG msg = {edit, WM_KEYDOWN, key, 0x00010001, 0, {0, 0}};
+        IsDialogMessageA(dialog, &msg);
+        msg.message = WM_KEYUP;
+        IsDialogMessageA(dialog, &msg);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessageA(dialog, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+        keys[VK_CONTROL] = before;
+        SetKeyboardState(keys);
+    }
+
     // Hover to the press point first, as a real pointer does, then press, move and release.
     static void BoxDrag(HWND canvas, POINT from, POINT to) {
         Mouse(canvas, WM_MOUSEMOVE, from.x, from.y, 0);
@@ -204,21 +229,10 @@ TEST_F(TextToolTest, ReturnAndEscapeInTheEditCommitTheTextAndHideTheDialog) {
         CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
         HWND canvas = TextCanvas(&image);
         const HWND dialog = Dialog(canvas);
-        const HWND edit = GetDlgItem(dialog, IDC_TEXT_EDIT);
         Type(canvas, "Ok");
         const PixelSet glyphs = GlyphPixels(60, 24, Font(canvas), "Ok", Box(canvas));
         const size_t steps = Data(canvas)->m_undo.size();
-        SetFocus(edit);
-        MSG msg = {edit, WM_KEYDOWN, key, 0x00010001, 0, {0, 0}};
-        IsDialogMessageA(dialog, &msg);
-        msg.message = WM_KEYUP;
-        IsDialogMessageA(dialog, &msg);
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!IsDialogMessageA(dialog, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-        }
+        PressInEdit(canvas, key);
         EXPECT_FALSE(IsWindowVisible(dialog));
         EXPECT_EQ(TOOL_PENCIL, SendMessageA(canvas, XIM_GETTOOL, 0, 0));
         EXPECT_EQ(steps + 1, Data(canvas)->m_undo.size());
@@ -229,6 +243,36 @@ TEST_F(TextToolTest, ReturnAndEscapeInTheEditCommitTheTextAndHideTheDialog) {
             [&](int x, int y) { EXPECT_EQ(0xFF0000u, ColorAt(got, x, y)) << Where(x, y); }, "committed");
         DestroyWindow(canvas);
     }
+}
+
+// Ctrl+Return breaks the line and leaves the dialog open; the two lines render one below the other, in
+// a box two lines high, and Return then commits both.
+TEST_F(TextToolTest, CtrlReturnBreaksTheLine) {
+    FormatPtr original(MakeFormat(60, 40, 24, false));
+    CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
+    HWND canvas = TextCanvas(&image);
+    const HWND dialog = Dialog(canvas);
+    BoxDrag(canvas, {2, 2}, {8, 8});
+    Type(canvas, "Line1");
+    const size_t steps = Data(canvas)->m_undo.size();
+    PressInEdit(canvas, VK_RETURN, true);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_EQ(TOOL_TEXT, SendMessageA(canvas, XIM_GETTOOL, 0, 0));
+    EXPECT_EQ(steps, Data(canvas)->m_undo.size());
+    const HWND edit = GetDlgItem(dialog, IDC_TEXT_EDIT);
+    for (const char* c = "Line2"; *c; ++c)
+        SendMessageA(edit, WM_CHAR, static_cast<BYTE>(*c), 0);
+    ASSERT_EQ("Line1\r\nLine2", GetTextToolDialogText(dialog));
+    const RECT box = Box(canvas);
+    EXPECT_EQ(2 * TextBoxSize(Font(canvas), "Line1").cy, box.bottom - box.top);
+    const PixelSet glyphs = GlyphPixels(60, 40, Font(canvas), "Line1\r\nLine2", box);
+    PressInEdit(canvas, VK_RETURN);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    EXPECT_EQ(steps + 1, Data(canvas)->m_undo.size());
+    const CImageFormat* got = Committed(canvas);
+    ExpectOnly(
+        original.get(), got, glyphs, [&](int x, int y) { EXPECT_EQ(0xFF0000u, ColorAt(got, x, y)) << Where(x, y); },
+        "two lines");
 }
 
 // On a 32-bit image a half-transparent colour is composited over the glyph pixels; on an icon the
