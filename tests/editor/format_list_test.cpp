@@ -509,4 +509,29 @@ TEST_F(FormatListTest, SavedAsTheOtherKindTheImageBecomesThatKind) {
     }
 }
 
+// Undoing a stroke on a 32-bit image leaves the hot spot (or an icon's words) as they are now.
+TEST_F(FormatListTest, UndoLeavesTheHotSpot) {
+    CMultiImage image = MakeImage(IMAGE_KIND_ICON, {MakeFormat(5, 7, 32, true)});
+    image.GetFormat(0)->m_hotSpotX = 1;
+    image.GetFormat(0)->m_hotSpotY = 32;
+    HWND canvas = Canvas(&image);
+    SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_PENCIL);
+    SetBrushes(canvas, CBrushSpec(RGB(255, 0, 0), BS_SOLID, 0), CBrushSpec(RGB(0, 0, 0), BS_SOLID, 0));
+    Drag(canvas, {{1, 1}});
+    const std::string path = TestTempPath("undo-kinds.cur");
+    CImageIoResult result;
+    ASSERT_EQ(
+        1, SendMessageA(canvas, XIM_SAVEAS, reinterpret_cast<WPARAM>(&result), reinterpret_cast<LPARAM>(path.c_str())))
+        << result.m_message;
+    const POINT spot{3, 4};
+    ASSERT_EQ(1, SendMessageA(canvas, XIM_SETHOTSPOT, 0, reinterpret_cast<LPARAM>(&spot)));
+    Drag(canvas, {{2, 2}});
+    ASSERT_EQ(1, SendMessageA(canvas, XIM_UNDO, 0, 0));
+    EXPECT_EQ(3, Edited(canvas)->GetFormat(0)->m_hotSpotX);
+    EXPECT_EQ(4, Edited(canvas)->GetFormat(0)->m_hotSpotY);
+    ASSERT_EQ(1, SendMessageA(canvas, XIM_SAVE, reinterpret_cast<WPARAM>(&result), 0)) << result.m_message;
+    EXPECT_EQ((std::vector<int>{2, 3, 4}), IconEntryWords(path));
+    DeleteFileA(path.c_str());
+}
+
 } // namespace
