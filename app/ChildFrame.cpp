@@ -231,7 +231,19 @@ bool CChildFrame::OnFileSaveAs() {
     m_path = path;
     SetFrameTitle(dialog.GetFileName());
     UpdateStatusBar(false, false, false, true, false, false);
+    FollowEditorKind();
     return true;
+}
+
+void CChildFrame::FollowEditorKind() {
+    // Icons and cursors are numbered alike by the frame and the editor.
+    const int kind = m_view.GetImageType();
+    if ((kind != 1 && kind != 2) || kind == m_imageType)
+        return;
+    m_imageType = kind;
+    SetFrameIcon(GetResourceModule(), kFrameIcons[kind]);
+    if (CEditorApp* app = GetEditorApp())
+        app->UpdateMainToolbar();
 }
 
 void CChildFrame::OnFilePrint() {

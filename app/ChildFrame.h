@@ -71,6 +71,8 @@ class CChildFrame : public CPlainChildFrame {
     // The end of every successful create or load.
     void OnImageMade(const std::string& path);
     bool Finish(bool made, const std::string& path);
+    // After a save as the other kind of file: the frame's kind, icon and toolbar follow the editor's image.
+    void FollowEditorKind();
     bool OnEffectCommand(UINT id, CCmdUI* ui);
     void OnPaste(BYTE withOptions);
 

@@ -3,10 +3,12 @@
 #include "editor/CanvasOps.h"
 #include "image/DcFormats.h"
 #include "image/Helpers.h"
+#include "image/IconFile.h"
 #include "image/ImageFileDispatch.h"
 #include "image/ModuleResources.h"
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -154,6 +156,50 @@ bool CanSave(const CMultiImage* image) {
     return (image->m_source && image->m_source->m_readOnly == 0) || HasPath(image);
 }
 
+// The kind of image an icon or cursor file of this path holds; none for other files.
+int IconFileKind(const std::string& path) {
+    switch (GetImageFileType(path.c_str())) {
+    case IMAGE_FILE_ICO: return IMAGE_KIND_ICON;
+    case IMAGE_FILE_CUR: return IMAGE_KIND_CURSOR;
+    default: return IMAGE_KIND_NONE;
+    }
+}
+
+// Writes the image to a file. An icon written as a cursor file, or a cursor as an icon file, becomes that
+// kind, as its entry words mean the other kind's fields there; a failed write leaves kind and words alone.
+bool SaveToFile(CMultiImage* image, const std::string& path, CImageIoResult* result, bool* kindChanged) {
+    const int kind = IconFileKind(path);
+    *kindChanged = IsIconOrCursor(image) && kind != IMAGE_KIND_NONE && kind != image->m_kind;
+    std::vector<std::pair<int16_t, int16_t>> words;
+    if (*kindChanged) {
+        for (const CImageFormat* f : *image->m_formats)
+            words.emplace_back(f ? f->m_hotSpotX : 0, f ? f->m_hotSpotY : 0);
+        SetIconEntryWords(image->m_formats, kind == IMAGE_KIND_ICON);
+    }
+    if (!SaveImageFile(path, image->m_formats, result)) {
+        for (size_t i = 0; i < words.size(); ++i) {
+            if (CImageFormat* f = (*image->m_formats)[i]) {
+                f->m_hotSpotX = words[i].first;
+                f->m_hotSpotY = words[i].second;
+            }
+        }
+        *kindChanged = false;
+        return false;
+    }
+    if (*kindChanged)
+        image->m_kind = kind;
+    return true;
+}
+
+// A new cursor shows its hot spot; an icon has no hot-spot tool.
+void OnKindChanged(HWND window) {
+    const CXImageControlData* data = GetImageControlData(window);
+    if (GetEditedImageKind(data) == IMAGE_KIND_CURSOR)
+        NotifyParent(window, XIMN_HOTSPOTCHANGED);
+    else if (data && GetCurrentTool(data) == TOOL_HOT_SPOT)
+        EndMomentaryTool(window);
+}
+
 bool Save(HWND window, CImageIoResult* result, const char* newPath) {
     if (!result)
         return false;
@@ -183,17 +229,20 @@ bool Save(HWND window, CImageIoResult* result, const char* newPath) {
         return false;
     }
     bool saved;
+    bool kindChanged = false;
     if (newPath)
-        saved = SaveImageFile(path, image->m_formats, result);
+        saved = SaveToFile(image, path, result, &kindChanged);
     else if (image->m_source && image->m_source->m_readOnly == 0)
         saved = SaveImageResource(image->m_source, image->m_formats, result);
     else
-        saved = SaveImageFile(image->m_path, image->m_formats, result);
+        saved = SaveToFile(image, image->m_path, result, &kindChanged);
     if (!saved)
         return false;
     if (newPath)
         image->m_path = path;
     data->m_modified = 0;
+    if (kindChanged)
+        OnKindChanged(window);
     return true;
 }
 

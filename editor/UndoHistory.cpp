@@ -142,7 +142,12 @@ bool StepUndoHistory(HWND window, bool redo, bool finish, bool dropLeft) {
     CopyWholePlane(&data->m_imagePlane, snapshot->m_image.dc, size.cx, size.cy, false);
     data->m_planesOwned = 1;
     if (is32Bit && snapshot->m_imageCopy) {
+        // The hot spot (an icon's entry words) is no part of the pixel history, as for the other depths.
+        const int16_t hotX = format->m_hotSpotX;
+        const int16_t hotY = format->m_hotSpotY;
         *format = *snapshot->m_imageCopy;
+        format->m_hotSpotX = hotX;
+        format->m_hotSpotY = hotY;
         delete data->m_composited;
         data->m_composited = snapshot->m_composited ? DuplicateImageFormat(snapshot->m_composited) : nullptr;
     }

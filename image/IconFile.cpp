@@ -230,6 +230,17 @@ bool ReadIconFile(const std::string& path, bool isIcon, ImageFormatList* formats
     return code == 0;
 }
 
+void SetIconEntryWords(ImageFormatList* formats, bool isIcon) {
+    if (!formats)
+        return;
+    for (CImageFormat* f : *formats) {
+        if (!f)
+            continue;
+        f->m_hotSpotX = static_cast<int16_t>(isIcon ? 1 : 0);
+        f->m_hotSpotY = static_cast<int16_t>(isIcon ? f->m_bitCount : 0);
+    }
+}
+
 bool WriteIconFile(const std::string& path, bool isIcon, ImageFormatList* formats, CImageIoResult* result) {
     if (!result)
         return false;

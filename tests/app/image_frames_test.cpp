@@ -1,9 +1,11 @@
 #include "app/ChildFrame.h"
 #include "app/EditorApp.h"
+#include "app/FormatToolBar.h"
 #include "app/MainFrame.h"
 #include "app/dialogs/ImageSourceDlg.h"
 #include "app/dialogs/PrintDialogs.h"
 #include "controls/ControlCore.h"
+#include "controls/ControlItems.h"
 #include "controls/ToolCodes.h"
 #include "controls/XDrawToolsControl.h"
 #include "controls/XSliderControl.h"
@@ -12,6 +14,7 @@
 #include "image/Helpers.h"
 #include "resources/ResourceIds.h"
 
+#include "tests/IconEntryWords.h"
 #include "tests/TestUtil.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/app/ModalDriver.h"
@@ -53,6 +56,23 @@ std::string AnswerBox(int button, const std::function<void()>& action) {
     action();
     EXPECT_FALSE(driver.ClosedLeftover());
     return text;
+}
+
+// Types the path into the save dialog that the action opens and confirms it; the name it offered.
+std::string AnswerSaveDialog(const std::string& path, const std::function<void()>& action) {
+    std::string offered;
+    ModalDriver driver({[&](HWND dialog) {
+        // The file-name field: a combo box (1148) or, in older dialogs, an edit field (1152).
+        HWND field = GetDlgItem(dialog, 1148);
+        if (!field)
+            field = GetDlgItem(dialog, 1152);
+        offered = TextOf(field);
+        SetWindowTextA(field, path.c_str());
+        Press(dialog, IDOK);
+    }});
+    action();
+    EXPECT_FALSE(driver.ClosedLeftover());
+    return offered;
 }
 
 // Writes as few settings as it can: the registry is shared with the test programs running beside it.
@@ -459,27 +479,52 @@ TEST_F(ImageFramesTest, SavingANewImageAsksForANameAndRetitlesTheFrame) {
     SetModified(frame);
     const std::string path = TempPath("lum-frames-saved.cur");
     DeleteFileA(path.c_str());
-    std::string offered;
-    {
-        ModalDriver driver({[&](HWND dialog) {
-            // The file-name field: a combo box (1148) or, in older dialogs, an edit field (1152).
-            HWND field = GetDlgItem(dialog, 1148);
-            if (!field)
-                field = GetDlgItem(dialog, 1152);
-            offered = TextOf(field);
-            SetWindowTextA(field, path.c_str());
-            Press(dialog, IDOK);
-        }});
-        m_frame->ExecuteCommand(ID_FILE_SAVE);
-        EXPECT_FALSE(driver.ClosedLeftover());
-    }
-    EXPECT_EQ(title, offered);
+    EXPECT_EQ(title, AnswerSaveDialog(path, [this] { m_frame->ExecuteCommand(ID_FILE_SAVE); }));
     EXPECT_EQ(std::string("\0\0\2\0", 4), ReadAll(path).substr(0, 4));
     EXPECT_EQ("lum-frames-saved.cur", Title(frame));
     EXPECT_EQ(path, frame->GetFilePath());
     EXPECT_TRUE(frame->GetView().HasFilePath());
     EXPECT_FALSE(frame->GetView().IsModified());
     DeleteFileA(path.c_str());
+}
+
+// Saved under the other kind's extension, an icon becomes a cursor with hot spot 0,0 and a cursor an icon
+// with planes 1 and each format's bit count; the frame's kind, hot-spot pane and tool, and the next Save
+// follow the file.
+TEST_F(ImageFramesTest, SavedAsTheOtherKindTheFrameTakesThatKind) {
+    const struct {
+        const char* source;
+        const char* saved;
+        int kind;
+        std::vector<int> words;
+    } cases[] = {{"image/files/icotool-depths.ico", "lum-frames-kind.cur", 2, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                 {"image/files/icotool-hotspot.cur", "lum-frames-kind.ico", 1, {1, 1, 32}}};
+    const HWND toolbar = m_frame->GetToolBar().m_hWnd;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath(c.source).c_str()));
+        CChildFrame* frame = Frames().back();
+        ASSERT_EQ(3 - c.kind, frame->GetImageType());
+        const std::string path = TempPath(c.saved);
+        DeleteFileA(path.c_str());
+        AnswerSaveDialog(path, [this] { m_frame->ExecuteCommand(ID_FILE_SAVE_AS); });
+        ASSERT_EQ(path, frame->GetFilePath());
+        EXPECT_EQ(c.words, IconEntryWords(path));
+        EXPECT_EQ(c.kind, frame->GetImageType());
+        EXPECT_EQ(c.kind == 2, m_frame->QueryCommand(ID_SET_HOTSPOT));
+        EXPECT_EQ(c.kind != 2, SendMessageA(toolbar, TB_ISBUTTONHIDDEN, ID_SET_HOTSPOT, 0) != 0);
+        if (c.kind == 2) {
+            const auto* caption = dynamic_cast<CXButtonItem*>(GetControlItem(m_frame->GetToolBar().GetCaptionWnd()));
+            ASSERT_TRUE(caption);
+            EXPECT_EQ(" Hot Spot: 0,0", caption->m_caption);
+        }
+        SetModified(frame);
+        m_frame->ExecuteCommand(ID_FILE_SAVE);
+        EXPECT_FALSE(frame->GetView().IsModified());
+        EXPECT_EQ(c.words, IconEntryWords(path));
+        SendMessageA(frame->m_hWnd, WM_CLOSE, 0, 0);
+        DeleteFileA(path.c_str());
+    }
 }
 
 TEST_F(ImageFramesTest, NewImagesAreUntitledWithTheNextNumber) {

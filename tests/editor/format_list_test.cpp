@@ -1,6 +1,7 @@
 // test-screen: x24
 #include "FormatPixels.h"
 
+#include "../IconEntryWords.h"
 #include "../TestUtil.h"
 #include "../image/GdiTracker.h"
 #include "image/ImageFileDispatch.h"
@@ -443,6 +444,94 @@ TEST_F(FormatListTest, ListAndSaveLeaveNoGdiObjects) {
         DestroyWindow(canvas);
     }
     EXPECT_EQ("", tracker.Leaked());
+}
+
+// Written as the other kind, an icon becomes a cursor with hot spot 0,0 and a cursor an icon with planes 1
+// and each format's bit count: in the file, in the canvas and in what the next save writes.
+TEST_F(FormatListTest, SavedAsTheOtherKindTheImageBecomesThatKind) {
+    CMultiImage image = MakeImage(IMAGE_KIND_ICON, {MakeFormat(8, 6, 4, true), MakeFormat(5, 7, 32, true)});
+    image.GetFormat(0)->m_hotSpotX = 1;
+    image.GetFormat(0)->m_hotSpotY = 4;
+    image.GetFormat(1)->m_hotSpotX = 1;
+    image.GetFormat(1)->m_hotSpotY = 32;
+    HWND canvas = Canvas(&image);
+    SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_PENCIL);
+    SetBrushes(canvas, CBrushSpec(RGB(255, 0, 0), BS_SOLID, 0), CBrushSpec(RGB(0, 0, 0), BS_SOLID, 0));
+    const auto memoryWords = [&canvas] {
+        std::vector<int> out{static_cast<int>(SendMessageA(canvas, XIM_GETIMAGETYPE, 0, 0))};
+        for (int i = 0; i < Count(canvas); ++i) {
+            out.push_back(Edited(canvas)->GetFormat(i)->m_hotSpotX);
+            out.push_back(Edited(canvas)->GetFormat(i)->m_hotSpotY);
+        }
+        return out;
+    };
+    CImageIoResult result;
+    // A failed write changes nothing.
+    const std::string missing = TestTempPath("no-such-folder\\a.cur");
+    ASSERT_EQ(0, SendMessageA(canvas, XIM_SAVEAS, reinterpret_cast<WPARAM>(&result),
+                              reinterpret_cast<LPARAM>(missing.c_str())));
+    EXPECT_EQ((std::vector<int>{1, 1, 4, 1, 32}), memoryWords());
+
+    const struct {
+        const char* file;
+        POINT hotSpot; // set on the first format before the save, when the image is a cursor
+        std::vector<int> words;
+        bool hotSpotShown;
+    } cases[] = {{"kinds.cur", {0, 0}, {2, 0, 0, 0, 0}, true},
+                 {"kinds.ico", {3, 2}, {1, 1, 4, 1, 32}, false},
+                 {"kinds-again.cur", {0, 0}, {2, 0, 0, 0, 0}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SendMessageA(canvas, XIM_SETHOTSPOT, 0, reinterpret_cast<LPARAM>(&c.hotSpot));
+        // The hot-spot tool (a cursor's only) waits for a click; it goes when the image stops being a cursor.
+        SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_HOT_SPOT);
+        const std::string path = TestTempPath(c.file);
+        testwin::ParentRecorder().reports.clear();
+        ASSERT_EQ(1, SendMessageA(canvas, XIM_SAVEAS, reinterpret_cast<WPARAM>(&result),
+                                  reinterpret_cast<LPARAM>(path.c_str())))
+            << result.m_message;
+        EXPECT_EQ(c.words, IconEntryWords(path));
+        EXPECT_EQ(c.words, memoryWords());
+        EXPECT_EQ(TOOL_PENCIL, SendMessageA(canvas, XIM_GETTOOL, 0, 0));
+        // The parent learns of the hot spot a cursor now has.
+        POINT hotSpot{-1, -1};
+        EXPECT_EQ(c.hotSpotShown, SendMessageA(canvas, XIM_GETHOTSPOT, 0, reinterpret_cast<LPARAM>(&hotSpot)) != 0);
+        EXPECT_EQ(c.hotSpotShown ? 1 : 0, testwin::ParentRecorder().Count(XIMN_HOTSPOTCHANGED));
+        if (c.hotSpotShown) {
+            EXPECT_EQ(0, hotSpot.x);
+            EXPECT_EQ(0, hotSpot.y);
+        }
+        SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_PENCIL);
+        Drag(canvas, {{2, 3}});
+        ASSERT_EQ(1, SendMessageA(canvas, XIM_SAVE, reinterpret_cast<WPARAM>(&result), 0)) << result.m_message;
+        EXPECT_EQ(c.words, IconEntryWords(path));
+        DeleteFileA(path.c_str());
+    }
+}
+
+// Undoing a stroke on a 32-bit image leaves the hot spot (or an icon's words) as they are now.
+TEST_F(FormatListTest, UndoLeavesTheHotSpot) {
+    CMultiImage image = MakeImage(IMAGE_KIND_ICON, {MakeFormat(5, 7, 32, true)});
+    image.GetFormat(0)->m_hotSpotX = 1;
+    image.GetFormat(0)->m_hotSpotY = 32;
+    HWND canvas = Canvas(&image);
+    SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_PENCIL);
+    SetBrushes(canvas, CBrushSpec(RGB(255, 0, 0), BS_SOLID, 0), CBrushSpec(RGB(0, 0, 0), BS_SOLID, 0));
+    Drag(canvas, {{1, 1}});
+    const std::string path = TestTempPath("undo-kinds.cur");
+    CImageIoResult result;
+    ASSERT_EQ(
+        1, SendMessageA(canvas, XIM_SAVEAS, reinterpret_cast<WPARAM>(&result), reinterpret_cast<LPARAM>(path.c_str())))
+        << result.m_message;
+    const POINT spot{3, 4};
+    ASSERT_EQ(1, SendMessageA(canvas, XIM_SETHOTSPOT, 0, reinterpret_cast<LPARAM>(&spot)));
+    Drag(canvas, {{2, 2}});
+    ASSERT_EQ(1, SendMessageA(canvas, XIM_UNDO, 0, 0));
+    EXPECT_EQ(3, Edited(canvas)->GetFormat(0)->m_hotSpotX);
+    EXPECT_EQ(4, Edited(canvas)->GetFormat(0)->m_hotSpotY);
+    ASSERT_EQ(1, SendMessageA(canvas, XIM_SAVE, reinterpret_cast<WPARAM>(&result), 0)) << result.m_message;
+    EXPECT_EQ((std::vector<int>{2, 3, 4}), IconEntryWords(path));
+    DeleteFileA(path.c_str());
 }
 
 } // namespace
