@@ -53,16 +53,35 @@ std::string StateToSave(const std::string& found, const char* own, const std::st
     return found == own ? ReadOrEmpty(HKEY_CURRENT_USER, path, savedName) : found;
 }
 
-// Puts back a saved value. With nothing of another program saved, only the editor's own value is removed:
-// a value someone else set since stays theirs.
+// Puts back a saved value where the editor's own value still stands, and removes the editor's value when
+// nothing of another program is saved. A value another program or the user set since stays theirs.
 void RestoreValue(HKEY root, const std::string& path, const std::string& name, const std::string& saved,
                   const char* own) {
-    if (saved.empty() || saved == own) {
-        if (ReadOrEmpty(root, path, name) == own)
-            CRegistry::DeleteValue(root, path, name);
-    } else {
+    if (ReadOrEmpty(root, path, name) != own)
+        return;
+    if (saved.empty() || saved == own)
+        CRegistry::DeleteValue(root, path, name);
+    else
         CRegistry::WriteString(root, path, name, saved);
+}
+
+// Whether any value the editor writes, or counts as its own, still names it for the extension. Such a
+// value may stand without the extension opening with the editor: the Explorer choice can name another
+// program while the class default still names the editor's program ID.
+bool NamesTheEditor(const std::string& extension) {
+    const std::string explorer = ExplorerPath(extension);
+    return ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Progid") == kProgId ||
+           ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Application") == kProductName ||
+           ReadOrEmpty(HKEY_CLASSES_ROOT, extension, "") == kProgId;
+}
+
+// The program ID's keys go once no extension names the editor any more.
+void DeleteProgIdKeysWhenUnnamed() {
+    for (const char* extension : kExtensions) {
+        if (NamesTheEditor(extension))
+            return;
     }
+    DeleteProgIdKeys();
 }
 
 } // namespace
@@ -104,12 +123,7 @@ void CSettingsStore::SetFileAssociation(const std::string& extension, bool assoc
     WriteString(HKEY_CURRENT_USER, saved, "CurrentProgID", "");
     WriteString(HKEY_CURRENT_USER, saved, "CurrentApplication", "");
     WriteString(HKEY_CURRENT_USER, saved, "ClassesProgID", "");
-    // The program ID stays while another extension still opens with it.
-    for (const char* other : kExtensions) {
-        if (IsFileAssociated(other))
-            return;
-    }
-    DeleteProgIdKeys();
+    DeleteProgIdKeysWhenUnnamed();
 }
 
 void CSettingsStore::ReadAssociationFlags(CGeneralSettings& settings) {
@@ -149,8 +163,10 @@ void CSettingsStore::MigrateOldSettings() {
 }
 
 void CSettingsStore::RemoveAllSettings() {
+    // Also where the extension no longer opens with the editor: a class default left naming the program ID
+    // deleted below would open the extension with nothing.
     for (const char* extension : kExtensions) {
-        if (IsFileAssociated(extension))
+        if (NamesTheEditor(extension))
             SetFileAssociation(extension, false);
     }
     DeleteProgIdKeys();
