@@ -19,15 +19,20 @@ const ProgIdPlace kProgIdPlaces[] = {{HKEY_CURRENT_USER, "Software\\Classes\\"},
 
 std::string ProgIdPath(const ProgIdPlace& place) { return std::string(place.prefix) + kProgId; }
 
-// The program ID's open command: the program's full path and the file.
-void WriteProgIdKeys() {
+// The program ID's open command: the program's full path and the file. False when the path does not fit in
+// a path of the system's length (it comes back cut short) or a place could not be written.
+bool WriteProgIdKeys() {
     char program[MAX_PATH + 1] = {};
     const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
-        return;
+        return false;
     const std::string command = "\"" + std::string(program, length) + "\" \"%1\"";
-    for (const ProgIdPlace& place : kProgIdPlaces)
-        CRegistry::WriteString(place.root, ProgIdPath(place) + "\\shell\\open\\command", "", command);
+    bool written = true;
+    for (const ProgIdPlace& place : kProgIdPlaces) {
+        if (!CRegistry::WriteString(place.root, ProgIdPath(place) + "\\shell\\open\\command", "", command))
+            written = false;
+    }
+    return written;
 }
 
 void DeleteProgIdKeys() {
@@ -97,14 +102,18 @@ bool CSettingsStore::IsFileAssociated(const std::string& extension) {
     return ReadOrEmpty(HKEY_CLASSES_ROOT, extension, "") == kProgId;
 }
 
-void CSettingsStore::SetFileAssociation(const std::string& extension, bool associate) {
+bool CSettingsStore::SetFileAssociation(const std::string& extension, bool associate) {
     const std::string explorer = ExplorerPath(extension);
     const std::string saved = SavedStatePath(extension);
     if (associate) {
         const std::string progId = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Progid");
         const std::string application = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Application");
         const std::string classes = ReadOrEmpty(HKEY_CLASSES_ROOT, extension, "");
-        WriteProgIdKeys();
+        // An extension pointed at a program ID that opens nothing would open with nothing at all.
+        if (!WriteProgIdKeys()) {
+            DeleteProgIdKeysWhenUnnamed();
+            return false;
+        }
         WriteString(HKEY_CURRENT_USER, explorer, "Progid", kProgId);
         WriteString(HKEY_CLASSES_ROOT, extension, "", kProgId);
         const std::string savedProgId = StateToSave(progId, kProgId, saved, "CurrentProgID");
@@ -113,7 +122,7 @@ void CSettingsStore::SetFileAssociation(const std::string& extension, bool assoc
         WriteString(HKEY_CURRENT_USER, saved, "CurrentProgID", savedProgId);
         WriteString(HKEY_CURRENT_USER, saved, "CurrentApplication", savedApplication);
         WriteString(HKEY_CURRENT_USER, saved, "ClassesProgID", savedClasses);
-        return;
+        return true;
     }
     RestoreValue(HKEY_CURRENT_USER, explorer, "Progid", ReadOrEmpty(HKEY_CURRENT_USER, saved, "CurrentProgID"),
                  kProgId);
@@ -124,6 +133,7 @@ void CSettingsStore::SetFileAssociation(const std::string& extension, bool assoc
     WriteString(HKEY_CURRENT_USER, saved, "CurrentApplication", "");
     WriteString(HKEY_CURRENT_USER, saved, "ClassesProgID", "");
     DeleteProgIdKeysWhenUnnamed();
+    return true;
 }
 
 void CSettingsStore::ReadAssociationFlags(CGeneralSettings& settings) {
