@@ -75,8 +75,9 @@ PaletteFileDialogFn g_previousPaletteDialog = nullptr;
 
 CEditorApp::CEditorApp()
     : m_isWindows95(0), m_mainWindow(nullptr), m_resourceModule(GetModuleHandleA(nullptr)), m_commandLineAction(0),
-      m_tipsAvailable(1), m_captureThroughDialog(0), m_imageFrameMenu(nullptr), m_sharedBrushes{}, m_sharedBitmaps{},
-      m_framesFont(nullptr), m_settings(new Settings), m_noticeFlags{1, 1, 1}, m_noticeNeedsLoad{true, true, true} {
+      m_commandLineExitCode(0), m_tipsAvailable(1), m_captureThroughDialog(0),
+      m_imageFrameMenu(nullptr), m_sharedBrushes{}, m_sharedBitmaps{}, m_framesFont(nullptr),
+      m_settings(new Settings), m_noticeFlags{1, 1, 1}, m_noticeNeedsLoad{true, true, true} {
     for (bool& flag : m_needsLoad)
         flag = true;
     if (!g_app) {
@@ -162,7 +163,8 @@ bool CEditorApp::RunCommandLineAction() {
     }
     for (const auto& entry : kAssociations) {
         if (arg == entry.name) {
-            CSettingsStore::SetFileAssociation(entry.extension, entry.associate);
+            if (!CSettingsStore::SetFileAssociation(entry.extension, entry.associate))
+                m_commandLineExitCode = 1; // the installer learns that the extension is not associated
             return true;
         }
     }
@@ -181,7 +183,7 @@ void CEditorApp::SetRegistryKeys() {
 
 int CEditorApp::ExitInstance() {
     if (m_commandLineAction)
-        return 0;
+        return m_commandLineExitCode;
     SaveFoldersOnExit();
     if (m_imageFrameMenu) {
         DestroyMenu(m_imageFrameMenu);

@@ -209,6 +209,7 @@ public:
     HWND m_mainWindow;          // the main frame; null while there is none
     HINSTANCE m_resourceModule; // where the program's resources are found; the program file by default
     BYTE m_commandLineAction;   // a switch ran: the exit saves nothing
+    int m_commandLineExitCode;  // the exit code after a switch: 0, or 1 when its action failed
     BYTE m_tipsAvailable;       // cleared at start-up when there is no tip to show
     BYTE m_captureThroughDialog;
     HMENU m_imageFrameMenu;     // menu 130 of the image and search frames

@@ -19,15 +19,20 @@ const ProgIdPlace kProgIdPlaces[] = {{HKEY_CURRENT_USER, "Software\\Classes\\"},
 
 std::string ProgIdPath(const ProgIdPlace& place) { return std::string(place.prefix) + kProgId; }
 
-// The program ID's open command: the program's full path and the file.
-void WriteProgIdKeys() {
+// The program ID's open command: the program's full path and the file. False when the path does not fit in
+// a path of the system's length (it comes back cut short) or a place could not be written.
+bool WriteProgIdKeys() {
     char program[MAX_PATH + 1] = {};
     const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
-        return;
+        return false;
     const std::string command = "\"" + std::string(program, length) + "\" \"%1\"";
-    for (const ProgIdPlace& place : kProgIdPlaces)
-        CRegistry::WriteString(place.root, ProgIdPath(place) + "\\shell\\open\\command", "", command);
+    bool written = true;
+    for (const ProgIdPlace& place : kProgIdPlaces) {
+        if (!CRegistry::WriteString(place.root, ProgIdPath(place) + "\\shell\\open\\command", "", command))
+            written = false;
+    }
+    return written;
 }
 
 void DeleteProgIdKeys() {
@@ -53,16 +58,35 @@ std::string StateToSave(const std::string& found, const char* own, const std::st
     return found == own ? ReadOrEmpty(HKEY_CURRENT_USER, path, savedName) : found;
 }
 
-// Puts back a saved value. With nothing of another program saved, only the editor's own value is removed:
-// a value someone else set since stays theirs.
+// Puts back a saved value where the editor's own value still stands, and removes the editor's value when
+// nothing of another program is saved. A value another program or the user set since stays theirs.
 void RestoreValue(HKEY root, const std::string& path, const std::string& name, const std::string& saved,
                   const char* own) {
-    if (saved.empty() || saved == own) {
-        if (ReadOrEmpty(root, path, name) == own)
-            CRegistry::DeleteValue(root, path, name);
-    } else {
+    if (ReadOrEmpty(root, path, name) != own)
+        return;
+    if (saved.empty() || saved == own)
+        CRegistry::DeleteValue(root, path, name);
+    else
         CRegistry::WriteString(root, path, name, saved);
+}
+
+// Whether any value the editor writes, or counts as its own, still names it for the extension. Such a
+// value may stand without the extension opening with the editor: the Explorer choice can name another
+// program while the class default still names the editor's program ID.
+bool NamesTheEditor(const std::string& extension) {
+    const std::string explorer = ExplorerPath(extension);
+    return ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Progid") == kProgId ||
+           ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Application") == kProductName ||
+           ReadOrEmpty(HKEY_CLASSES_ROOT, extension, "") == kProgId;
+}
+
+// The program ID's keys go once no extension names the editor any more.
+void DeleteProgIdKeysWhenUnnamed() {
+    for (const char* extension : kExtensions) {
+        if (NamesTheEditor(extension))
+            return;
     }
+    DeleteProgIdKeys();
 }
 
 } // namespace
@@ -78,14 +102,18 @@ bool CSettingsStore::IsFileAssociated(const std::string& extension) {
     return ReadOrEmpty(HKEY_CLASSES_ROOT, extension, "") == kProgId;
 }
 
-void CSettingsStore::SetFileAssociation(const std::string& extension, bool associate) {
+bool CSettingsStore::SetFileAssociation(const std::string& extension, bool associate) {
     const std::string explorer = ExplorerPath(extension);
     const std::string saved = SavedStatePath(extension);
     if (associate) {
         const std::string progId = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Progid");
         const std::string application = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Application");
         const std::string classes = ReadOrEmpty(HKEY_CLASSES_ROOT, extension, "");
-        WriteProgIdKeys();
+        // An extension pointed at a program ID that opens nothing would open with nothing at all.
+        if (!WriteProgIdKeys()) {
+            DeleteProgIdKeysWhenUnnamed();
+            return false;
+        }
         WriteString(HKEY_CURRENT_USER, explorer, "Progid", kProgId);
         WriteString(HKEY_CLASSES_ROOT, extension, "", kProgId);
         const std::string savedProgId = StateToSave(progId, kProgId, saved, "CurrentProgID");
@@ -94,7 +122,7 @@ void CSettingsStore::SetFileAssociation(const std::string& extension, bool assoc
         WriteString(HKEY_CURRENT_USER, saved, "CurrentProgID", savedProgId);
         WriteString(HKEY_CURRENT_USER, saved, "CurrentApplication", savedApplication);
         WriteString(HKEY_CURRENT_USER, saved, "ClassesProgID", savedClasses);
-        return;
+        return true;
     }
     RestoreValue(HKEY_CURRENT_USER, explorer, "Progid", ReadOrEmpty(HKEY_CURRENT_USER, saved, "CurrentProgID"),
                  kProgId);
@@ -104,12 +132,8 @@ void CSettingsStore::SetFileAssociation(const std::string& extension, bool assoc
     WriteString(HKEY_CURRENT_USER, saved, "CurrentProgID", "");
     WriteString(HKEY_CURRENT_USER, saved, "CurrentApplication", "");
     WriteString(HKEY_CURRENT_USER, saved, "ClassesProgID", "");
-    // The program ID stays while another extension still opens with it.
-    for (const char* other : kExtensions) {
-        if (IsFileAssociated(other))
-            return;
-    }
-    DeleteProgIdKeys();
+    DeleteProgIdKeysWhenUnnamed();
+    return true;
 }
 
 void CSettingsStore::ReadAssociationFlags(CGeneralSettings& settings) {
@@ -149,8 +173,10 @@ void CSettingsStore::MigrateOldSettings() {
 }
 
 void CSettingsStore::RemoveAllSettings() {
+    // Also where the extension no longer opens with the editor: a class default left naming the program ID
+    // deleted below would open the extension with nothing.
     for (const char* extension : kExtensions) {
-        if (IsFileAssociated(extension))
+        if (NamesTheEditor(extension))
             SetFileAssociation(extension, false);
     }
     DeleteProgIdKeys();

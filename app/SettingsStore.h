@@ -67,7 +67,9 @@ public:
 
     // File associations of ".bmp", ".ico" and ".cur".
     static bool IsFileAssociated(const std::string& extension);
-    static void SetFileAssociation(const std::string& extension, bool associate);
+    // False when associating failed (the program's open command could not be written): then nothing of the
+    // association changed.
+    static bool SetFileAssociation(const std::string& extension, bool associate);
     static void ReadAssociationFlags(CGeneralSettings& settings);
     static void ApplyAssociationFlags(CGeneralSettings settings);
 

@@ -13,7 +13,9 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <winternl.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -617,6 +619,104 @@ TEST_F(EditorAppTest, ProgramRunsASwitchAndEnds) {
             EXPECT_EQ("LumadrelFile", ProgId(".ico"));
         else
             EXPECT_TRUE(GetRaw(kFileExts + ".ico", "Progid").missing());
+    }
+}
+
+// Makes the system report a program path of the given length for this process while the object lives: the
+// loader's record of the program file names a longer path (no program can be started from one here).
+class LongProgramPath {
+public:
+    explicit LongProgramPath(size_t length) : m_entry(ProgramEntry()) {
+        if (!m_entry)
+            return;
+        const UNICODE_STRING& name = m_entry->FullDllName;
+        const std::wstring real(name.Buffer, name.Length / sizeof(wchar_t));
+        const size_t folder = real.rfind(L'\\') + 1;
+        m_path = real.substr(0, folder) + std::wstring(length > real.size() ? length - real.size() : 0, L'L') +
+                 real.substr(folder);
+        m_saved = name;
+        m_entry->FullDllName.Buffer = &m_path[0];
+        m_entry->FullDllName.Length = static_cast<USHORT>(m_path.size() * sizeof(wchar_t));
+        m_entry->FullDllName.MaximumLength = static_cast<USHORT>(m_entry->FullDllName.Length + sizeof(wchar_t));
+    }
+    ~LongProgramPath() {
+        if (m_entry)
+            m_entry->FullDllName = m_saved;
+    }
+    LongProgramPath(const LongProgramPath&) = delete;
+    LongProgramPath& operator=(const LongProgramPath&) = delete;
+
+private:
+    static LDR_DATA_TABLE_ENTRY* ProgramEntry() {
+        using QueryFunction = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+        const auto query = reinterpret_cast<QueryFunction>(reinterpret_cast<void (*)()>(
+            GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+        PROCESS_BASIC_INFORMATION process = {};
+        if (!query || query(GetCurrentProcess(), ProcessBasicInformation, &process, sizeof(process), nullptr) != 0)
+            return nullptr;
+        LIST_ENTRY* const list = &process.PebBaseAddress->Ldr->InMemoryOrderModuleList;
+        for (LIST_ENTRY* link = list->Flink; link != list; link = link->Flink) {
+            auto* entry = CONTAINING_RECORD(link, LDR_DATA_TABLE_ENTRY, InMemoryOrderLinks);
+            if (entry->DllBase == GetModuleHandleA(nullptr))
+                return entry;
+        }
+        return nullptr;
+    }
+
+    LDR_DATA_TABLE_ENTRY* m_entry;
+    std::wstring m_path;
+    UNICODE_STRING m_saved = {};
+};
+
+// A program whose path is too long for the open command: associating changes nothing and ends with a failure.
+TEST_F(EditorAppTest, AssociatingFromAProgramPathTooLongForTheOpenCommandChangesNothing) {
+    // .bmp belongs to program A; the prefix's own values come back at the end.
+    struct Value {
+        HKEY root;
+        std::string path;
+        const char* name;
+        RawValue before;
+    } values[] = {{HKEY_CURRENT_USER, kFileExts + ".bmp", "Progid", {}}, {HKEY_CLASSES_ROOT, ".bmp", "", {}}};
+    for (Value& v : values)
+        v.before = GetRaw(v.path, v.name, v.root);
+    const auto dropProgId = [] {
+        CRegistry::DeleteKeyTree(HKEY_CLASSES_ROOT, "LumadrelFile");
+        CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Classes\\LumadrelFile");
+    };
+
+    const struct {
+        size_t length;
+        bool associated;
+    } cases[] = {{MAX_PATH - 1, true}, {MAX_PATH, false}, {MAX_PATH + 40, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey);
+        dropProgId();
+        for (const Value& v : values)
+            PutText(v.path, v.name, "LumadrelTests.A", v.root);
+        {
+            LongProgramPath longPath(c.length);
+            char reported[MAX_PATH + 1] = {};
+            ASSERT_EQ(DWORD(std::min<size_t>(c.length, MAX_PATH)), GetModuleFileNameA(nullptr, reported, MAX_PATH));
+            CEditorApp& app = MakeApp({"/associatebmp"});
+            EXPECT_FALSE(app.InitInstance());
+            EXPECT_EQ(c.associated ? 0 : 1, app.ExitInstance()) << "a failure is no success";
+        }
+        for (const Value& v : values)
+            EXPECT_EQ(c.associated ? "LumadrelFile" : "LumadrelTests.A", GetRaw(v.path, v.name, v.root).text())
+                << v.path;
+        EXPECT_EQ(c.associated, RawKeyExists(kRoot + "\\FileAssociations"));
+        EXPECT_EQ(c.associated, RawKeyExists("LumadrelFile", HKEY_CLASSES_ROOT));
+        EXPECT_EQ(c.associated, RawKeyExists("Software\\Classes\\LumadrelFile"));
+    }
+
+    dropProgId();
+    for (const Value& v : values) {
+        if (v.before.missing())
+            CRegistry::DeleteValue(v.root, v.path, v.name);
+        else
+            PutRaw(v.path, v.name, v.before.type, v.before.data.data(), static_cast<DWORD>(v.before.data.size()),
+                   v.root);
     }
 }
 

@@ -795,6 +795,79 @@ TEST_F(SettingsStoreTest, RestoringWithoutSavedStateLeavesOtherProgramsAlone) {
     EXPECT_TRUE(GetRaw(".ico", "", HKEY_CLASSES_ROOT).missing());
 }
 
+// Every place the editor writes that still names its program: the Explorer values and the class defaults of
+// the extension (with their lists of programs to open with), and the program ID's own keys.
+std::vector<std::string> PlacesNamingTheEditor(const char* extension) {
+    std::vector<std::string> places;
+    const struct {
+        HKEY root;
+        std::string path;
+        const char* name;
+        const char* own;
+    } values[] = {
+        {HKEY_CURRENT_USER, ExplorerKey(extension), "Progid", "LumadrelFile"},
+        {HKEY_CURRENT_USER, ExplorerKey(extension), "Application", "Lumadrel"},
+        {HKEY_CLASSES_ROOT, extension, "", "LumadrelFile"},
+        {HKEY_CURRENT_USER, std::string("Software\\Classes\\") + extension, "", "LumadrelFile"},
+        {HKEY_CURRENT_USER, ExplorerKey(extension) + "\\OpenWithProgids", "LumadrelFile", nullptr},
+        {HKEY_CLASSES_ROOT, std::string(extension) + "\\OpenWithProgids", "LumadrelFile", nullptr},
+    };
+    for (const auto& v : values) {
+        const RawValue value = GetRaw(v.path, v.name, v.root);
+        if (!value.missing() && (!v.own || value.text() == v.own))
+            places.push_back(v.path + " " + v.name);
+    }
+    for (const auto& key : kProgIdKeys) {
+        if (RawKeyExists(key.path, key.root))
+            places.push_back(key.path);
+    }
+    return places;
+}
+
+TEST_F(SettingsStoreTest, RestoringGivesBackOnlyWhatStillNamesTheEditor) {
+    // Program A's file type, which .bmp opened with before the editor took it.
+    const std::string commandA = "\"C:\\A\\a.exe\" \"%1\"";
+    PutText("LumadrelTests.A\\shell\\open\\command", "", commandA, HKEY_CLASSES_ROOT);
+    const struct {
+        const char* what;
+        const char* progIdLater; // what another program or the user set afterwards; null: the editor's stays
+        const char* classesLater;
+        const char* progIdAfter; // what restoring leaves
+        const char* classesAfter;
+    } cases[] = {
+        {"B takes both", "LumadrelTests.B", "LumadrelTests.B", "LumadrelTests.B", "LumadrelTests.B"},
+        {"B takes the Explorer choice", "LumadrelTests.B", nullptr, "LumadrelTests.B", "LumadrelTests.A"},
+        {"B takes the class default", nullptr, "LumadrelTests.B", "LumadrelTests.A", "LumadrelTests.B"},
+        {"the user points the choice back to A", "LumadrelTests.A", nullptr, "LumadrelTests.A", "LumadrelTests.A"},
+        {"nobody else", nullptr, nullptr, "LumadrelTests.A", "LumadrelTests.A"},
+    };
+    for (const bool uninstall : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (uninstall ? ", uninstall" : ", unassociate"));
+            SetUp();
+            SetAssociation(".bmp", "LumadrelTests.A", nullptr, "LumadrelTests.A");
+            CSettingsStore::SetFileAssociation(".bmp", true);
+            if (c.progIdLater)
+                PutText(ExplorerKey(".bmp"), "Progid", c.progIdLater);
+            if (c.classesLater)
+                PutText(".bmp", "", c.classesLater, HKEY_CLASSES_ROOT);
+
+            if (uninstall)
+                CSettingsStore::RemoveAllSettings();
+            else
+                CSettingsStore::SetFileAssociation(".bmp", false);
+            EXPECT_EQ(c.progIdAfter, GetRaw(ExplorerKey(".bmp"), "Progid").text());
+            EXPECT_EQ(c.classesAfter, GetRaw(".bmp", "", HKEY_CLASSES_ROOT).text());
+            EXPECT_TRUE(GetRaw(ExplorerKey(".bmp"), "Application").missing());
+            EXPECT_EQ(std::vector<std::string>{}, PlacesNamingTheEditor(".bmp"));
+            if (std::string(c.classesAfter) == "LumadrelTests.A") {
+                EXPECT_EQ(commandA, ShellOpenCommand(".bmp")) << "the file opens with A again";
+            }
+        }
+    }
+    CRegistry::DeleteKeyTree(HKEY_CLASSES_ROOT, "LumadrelTests.A");
+}
+
 TEST_F(SettingsStoreTest, SavingGeneralSettingsChangesOnlyDifferingAssociations) {
     SetAssociation(".bmp", "Other.Bmp", nullptr, nullptr);
     CGeneralSettings general;
