@@ -167,15 +167,19 @@ int HighestPixelIndex(const CImageFormat* format) {
     return highest;
 }
 
-// What the image plane's pixels stood for when last recorded: the indexes of the undo step it shows, else
-// the format's own. A pixel that still shows its entry keeps it where the screen shows several alike.
+// What the image plane's pixels stood for when last recorded: the format's own indexes when the planes came
+// from it or went into it since, else those of the undo step they show. A pixel that still shows its entry
+// keeps it where the screen shows several alike.
 CPaletteIndexHints RecordedIndexes(const CXImageControlData* data, int bits) {
     CPaletteIndexHints hints;
     const int step = data->m_undoIndex;
+    const CImageFormat* stepIndexes = step >= 0 && step < static_cast<int>(data->m_undo.size()) && data->m_undo[step]
+                                          ? data->m_undo[step]->m_indexes
+                                          : nullptr;
     DibGeometry geometry;
-    if (step >= 0 && step < static_cast<int>(data->m_undo.size()) && data->m_undo[step] &&
-        data->m_undo[step]->m_indexes)
-        hints.previous = data->m_undo[step]->m_indexes;
+    if (stepIndexes && !data->m_planesShowFormat && stepIndexes->m_width == data->m_format->m_width &&
+        stepIndexes->m_height == data->m_format->m_height)
+        hints.previous = stepIndexes;
     else if (CheckFormatBlock(data->m_format, &geometry) && geometry.bitCount == bits)
         hints.previous = data->m_format;
     hints.preferred[0] = data->m_toolColors[0];
@@ -391,6 +395,8 @@ bool LoadImageIntoDCs(HWND window, CImageFormat* format, CImageFormat** composit
         imagePlane->Delete();
         if (maskPlane)
             maskPlane->Delete();
+    } else if (imagePlane == &data->m_imagePlane) {
+        data->m_planesShowFormat = 1;
     }
     return ok;
 }
@@ -570,6 +576,7 @@ bool CommitImageControlEdits(HWND window) {
     if (is32Bit && !hadPixels)
         UpdateAndShowDisplayCopy(imageDc, &data->m_composited, format, screen);
     data->m_planesDirty = 0;
+    data->m_planesShowFormat = 1;
     return true;
 }
 

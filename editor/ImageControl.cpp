@@ -118,7 +118,7 @@ void SetToolBrush(CXImageControlData* data, CBrushSpec*& slot, const CBrushSpec*
     CBrushSpec* copy = new (std::nothrow) CBrushSpec(*brush);
     if (!copy)
         return;
-    *given = brush->GetColor();
+    *given = brush->m_kind == 0 ? brush->GetColor() : CLR_INVALID; // not a transparent or inverse brush
     if (GetCurrentBitCount(data) < 32) {
         COLORREF color = copy->GetColor();
         MapToScreenColor(&color);

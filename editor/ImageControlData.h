@@ -76,6 +76,8 @@ public:
     HPALETTE m_palette = nullptr;
     BYTE m_modified = 0;
     BYTE m_planesDirty = 0;
+    // The planes were last built from the format or written into it: its indexes are what they stand for.
+    BYTE m_planesShowFormat = 0;
     CBrushSpec* m_strokeBrush = nullptr;
     int32_t m_previousTool = 0;
     POINT m_downPoint{0, 0};

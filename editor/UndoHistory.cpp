@@ -92,6 +92,7 @@ bool PushUndoSnapshot(HWND window) {
         snapshot->m_indexes = indexes.release();
     }
     history.push_back(snapshot.release());
+    data->m_planesShowFormat = 0; // the new step records them
     data->m_undoIndex = static_cast<int32_t>(history.size()) - 1;
     return true;
 }
@@ -144,6 +145,7 @@ bool StepUndoHistory(HWND window, bool redo, bool finish, bool dropLeft) {
     ReleaseImagePlanes(window);
     CopyWholePlane(&data->m_imagePlane, snapshot->m_image.dc, size.cx, size.cy, false);
     data->m_planesOwned = 1;
+    data->m_planesShowFormat = 0;
     if (is32Bit && snapshot->m_imageCopy) {
         *format = *snapshot->m_imageCopy;
         delete data->m_composited;
