@@ -167,6 +167,26 @@ int HighestPixelIndex(const CImageFormat* format) {
     return highest;
 }
 
+// What the image plane's pixels stood for when last recorded: the format's own indexes when the planes came
+// from it or went into it since, else those of the undo step they show. A pixel that still shows its entry
+// keeps it where the screen shows several alike.
+CPaletteIndexHints RecordedIndexes(const CXImageControlData* data, int bits) {
+    CPaletteIndexHints hints;
+    const int step = data->m_undoIndex;
+    const CImageFormat* stepIndexes = step >= 0 && step < static_cast<int>(data->m_undo.size()) && data->m_undo[step]
+                                          ? data->m_undo[step]->m_indexes
+                                          : nullptr;
+    DibGeometry geometry;
+    if (stepIndexes && !data->m_planesShowFormat && stepIndexes->m_width == data->m_format->m_width &&
+        stepIndexes->m_height == data->m_format->m_height)
+        hints.previous = stepIndexes;
+    else if (CheckFormatBlock(data->m_format, &geometry) && geometry.bitCount == bits)
+        hints.previous = data->m_format;
+    hints.preferred[0] = data->m_toolColors[0];
+    hints.preferred[1] = data->m_toolColors[1];
+    return hints;
+}
+
 } // namespace
 
 // ---- Transparent pixels
@@ -375,6 +395,8 @@ bool LoadImageIntoDCs(HWND window, CImageFormat* format, CImageFormat** composit
         imagePlane->Delete();
         if (maskPlane)
             maskPlane->Delete();
+    } else if (imagePlane == &data->m_imagePlane) {
+        data->m_planesShowFormat = 1;
     }
     return ok;
 }
@@ -444,8 +466,9 @@ bool CommitImageControlEdits(HWND window) {
 
     FormatPtr indexed;
     if (bits <= 8) {
-        indexed.reset(ImageFormatFromDc(imageDc, encode ? data->m_maskPlane.dc : nullptr, bits, false,
-                                        data->m_palette, ScreenShown(nearBlack)));
+        const CPaletteIndexHints hints = RecordedIndexes(data, bits);
+        indexed.reset(ImageFormatFromDc(imageDc, encode ? data->m_maskPlane.dc : nullptr, bits, false, data->m_palette,
+                                        ScreenShown(nearBlack), &hints));
         if (!indexed || !indexed->m_header)
             return false;
     }
@@ -553,7 +576,22 @@ bool CommitImageControlEdits(HWND window) {
     if (is32Bit && !hadPixels)
         UpdateAndShowDisplayCopy(imageDc, &data->m_composited, format, screen);
     data->m_planesDirty = 0;
+    data->m_planesShowFormat = 1;
     return true;
+}
+
+CImageFormat* IndexImagePlanes(HWND window) {
+    const CXImageControlData* data = GetImageControlData(window);
+    if (!data || !data->m_format || !data->m_imagePlane.Held() || !data->m_palette)
+        return nullptr;
+    const int bits = GetCurrentBitCount(data);
+    if (bits > 8 || DcHoldsPaletteExactly(data->m_imagePlane.dc, data->m_palette, 1 << bits))
+        return nullptr;
+    // The displayed form serves: transparent pixels show the screen colour, inverse ones any other.
+    const HDC mask = IsIconOrCursor(data) ? data->m_maskPlane.dc : nullptr;
+    const CPaletteIndexHints hints = RecordedIndexes(data, bits);
+    return ImageFormatFromDc(data->m_imagePlane.dc, mask, bits, false, data->m_palette,
+                             GetImageControlScreenColor(data), &hints);
 }
 
 // ---- Exchanging planes

@@ -114,10 +114,11 @@ void DestroyRecord(HWND window) {
 }
 
 // Below 32 bits a brush is a solid brush of its colour as the screen shows it.
-void SetToolBrush(CXImageControlData* data, CBrushSpec*& slot, const CBrushSpec* brush) {
+void SetToolBrush(CXImageControlData* data, CBrushSpec*& slot, const CBrushSpec* brush, COLORREF* given) {
     CBrushSpec* copy = new (std::nothrow) CBrushSpec(*brush);
     if (!copy)
         return;
+    *given = brush->m_kind == 0 ? brush->GetColor() : CLR_INVALID; // not a transparent or inverse brush
     if (GetCurrentBitCount(data) < 32) {
         COLORREF color = copy->GetColor();
         MapToScreenColor(&color);
@@ -155,7 +156,7 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
     case XIM_SETFORECOLOR:
         if (!lParam)
             return 0;
-        SetToolBrush(data, item->m_foreBrush, reinterpret_cast<const CBrushSpec*>(lParam));
+        SetToolBrush(data, item->m_foreBrush, reinterpret_cast<const CBrushSpec*>(lParam), &data->m_toolColors[0]);
         RefreshTextToolText(window);
         return 1;
     case XIM_GETFORECOLOR: return reinterpret_cast<LRESULT>(item->m_foreBrush);
@@ -165,7 +166,7 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
             return 0;
         if (item->m_backBrush && *item->m_backBrush == *brush)
             return 1;
-        SetToolBrush(data, item->m_backBrush, brush);
+        SetToolBrush(data, item->m_backBrush, brush, &data->m_toolColors[1]);
         RefreshTextToolText(window);
         FloatingBackgroundChanged(window, true);
         return 1;
@@ -425,6 +426,7 @@ CUndoSnapshot::~CUndoSnapshot() {
     delete m_paletteColors;
     delete m_imageCopy;
     delete m_composited;
+    delete m_indexes;
 }
 
 CXImageControlData::CXImageControlData(CXImageItem* item) : CControlRecord(item) {

@@ -41,6 +41,8 @@ public:
     std::vector<COLORREF>* m_paletteColors = nullptr; // 8 bits or fewer
     CImageFormat* m_imageCopy = nullptr;              // 32-bit images
     CImageFormat* m_composited = nullptr;             // 32-bit images
+    // 8 bits or fewer on a screen that cannot show every palette entry: the indexes the image plane stands for.
+    CImageFormat* m_indexes = nullptr;
 };
 
 // The selection tool's drag state.
@@ -74,6 +76,8 @@ public:
     HPALETTE m_palette = nullptr;
     BYTE m_modified = 0;
     BYTE m_planesDirty = 0;
+    // The planes were last built from the format or written into it: its indexes are what they stand for.
+    BYTE m_planesShowFormat = 0;
     CBrushSpec* m_strokeBrush = nullptr;
     int32_t m_previousTool = 0;
     POINT m_downPoint{0, 0};
@@ -114,6 +118,8 @@ public:
     int32_t m_secondAnswer = 1;
     HCURSOR m_toolCursor = nullptr;
     CRecreateOptions m_recreateOptions;
+    // The fore and back colours as given, before the screen's mapping: the palette entries strokes draw with.
+    COLORREF m_toolColors[2] = {CLR_INVALID, CLR_INVALID};
     CSelectionDrag m_selectionDrag;
     int32_t m_effectReturnTool = 0; // the tool an effect run gives back
 };
@@ -137,6 +143,9 @@ bool ReloadImageControlImage(HWND window);
 bool LoadImageIntoDCs(HWND window, CImageFormat* format, CImageFormat** composited, CDcPair* imagePlane,
                       CDcPair* maskPlane, bool withMask, bool is32Bit, bool loadPalette, bool waitCursor);
 bool CommitImageControlEdits(HWND window);
+// A new indexed format of what the planes of an image of 8 bits or fewer stand for, when the image plane
+// cannot hold every palette entry exactly; null otherwise.
+CImageFormat* IndexImagePlanes(HWND window);
 bool EncodeTransparentPixels(HDC imageDc, HDC maskDc, COLORREF screenColor);
 bool DecodeTransparentPixels(HDC imageDc, HDC maskDc, COLORREF screenColor, COLORREF inverseColor);
 // Displayed form for another screen colour: encode with the old, decode with the new and its inverse.
