@@ -179,7 +179,7 @@ void PickColorAt(HWND window, const POINT* point, bool foreground) {
     }
     CBrushSpec* target = foreground ? item->m_foreBrush : item->m_backBrush;
     target->SetLogBrush(color, BS_SOLID, 0);
-    data->m_toolColors[foreground ? 0 : 1] = color;
+    data->m_toolColors[foreground ? 0 : 1] = kind == 0 ? color : CLR_INVALID; // as SetToolBrush records it
     target->m_kind = kind;
     if (opacity >= 0)
         target->m_opacity = static_cast<BYTE>(opacity);

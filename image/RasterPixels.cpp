@@ -105,30 +105,37 @@ void ReverseRows(const RasterRows& rows) {
 }
 
 // A channel of a bit-field pixel: the mask's bits from its lowest set one. `max` is what those bits hold
-// when all are set (0 for a mask of 0); 64-bit so that a full-width mask scales without overflow.
+// when all are set (0 for a mask of 0); 64-bit so that a full-width mask scales without overflow. Channels
+// of up to 12 bits, every usual one, are scaled through a table made once instead of a division per pixel.
 struct BitfieldChannel {
+    static constexpr uint64_t kTabled = 0xFFF;
     uint32_t mask = 0;
     int shift = 0;
     uint64_t max = 0;
+    BYTE table[kTabled + 1] = {};
 };
 
-BitfieldChannel ChannelOfMask(uint32_t mask) {
-    BitfieldChannel channel;
-    channel.mask = mask;
+// The value of `max` scaled to 8 bits, rounded: a 5-bit 31 is 255, an 8-bit channel is taken as it is.
+uint32_t ScaleChannel(uint64_t value, uint64_t max) { return static_cast<uint32_t>((value * 255 + max / 2) / max); }
+
+void SetChannelMask(BitfieldChannel* channel, uint32_t mask) {
+    channel->mask = mask;
     if (!mask)
-        return channel;
-    while (!((mask >> channel.shift) & 1u))
-        ++channel.shift;
-    channel.max = mask >> channel.shift;
-    return channel;
+        return;
+    while (!((mask >> channel->shift) & 1u))
+        ++channel->shift;
+    channel->max = mask >> channel->shift;
+    if (channel->max <= BitfieldChannel::kTabled) {
+        for (uint64_t v = 0; v <= channel->max; ++v)
+            channel->table[v] = static_cast<BYTE>(ScaleChannel(v, channel->max));
+    }
 }
 
-// The channel scaled to 8 bits, rounded: a 5-bit 31 is 255, an 8-bit channel is taken as it is.
 uint32_t ReadChannel(uint32_t pixel, const BitfieldChannel& channel) {
     if (!channel.max)
         return 0;
     const uint64_t value = (pixel & channel.mask) >> channel.shift;
-    return static_cast<uint32_t>((value * 255 + channel.max / 2) / channel.max);
+    return channel.max <= BitfieldChannel::kTabled ? channel.table[value] : ScaleChannel(value, channel.max);
 }
 
 } // namespace
@@ -444,10 +451,11 @@ void UnpackBitfieldPixels(const BYTE* from, uint32_t* to, size_t count, const ui
     if (!from || !to || !masks)
         return;
     // A colour mask of 0 reads the low byte; without an alpha mask the pixels carry no alpha: they are opaque.
-    const BitfieldChannel red = ChannelOfMask(masks[0] ? masks[0] : 0xFFu);
-    const BitfieldChannel green = ChannelOfMask(masks[1] ? masks[1] : 0xFFu);
-    const BitfieldChannel blue = ChannelOfMask(masks[2] ? masks[2] : 0xFFu);
-    const BitfieldChannel alpha = ChannelOfMask(masks[3]);
+    BitfieldChannel red, green, blue, alpha;
+    SetChannelMask(&red, masks[0] ? masks[0] : 0xFFu);
+    SetChannelMask(&green, masks[1] ? masks[1] : 0xFFu);
+    SetChannelMask(&blue, masks[2] ? masks[2] : 0xFFu);
+    SetChannelMask(&alpha, masks[3]);
     for (size_t i = 0; i < count; ++i, from += 4) {
         uint32_t p;
         std::memcpy(&p, from, 4);
