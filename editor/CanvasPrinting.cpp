@@ -276,21 +276,18 @@ int PrintImageControl(HWND window, HDC printer, CPrintRequest* request) {
         WaitCursor wait;
         // Collated, each copy prints the whole range in turn; else each page is printed as many times at once.
         const int copies = request->m_copies > 1 ? request->m_copies : 1;
-        const int rounds = request->m_collate ? copies : 1;
-        const int repeats = request->m_collate ? 1 : copies;
-        for (int round = 0; round < rounds && result == PRINT_DONE; ++round) {
-            for (int number = first; number <= last && result == PRINT_DONE; ++number) {
-                for (int repeat = 0; repeat < repeats && result == PRINT_DONE; ++repeat) {
-                    data = GetImageControlData(window);
-                    image = GetEditedImage(data);
-                    CImageFormat* format = image ? image->GetFormat(number - 1) : nullptr;
-                    if (!data || !image)
-                        result = PRINT_MISSING;
-                    else if (format)
-                        result = PrintImageControlPage(window, printer, format, number - first + 1, request,
-                                                       date.c_str(), time.c_str());
-                }
-            }
+        const int pages = last - first + 1;
+        const int64_t sheets = int64_t{copies} * pages;
+        for (int64_t sheet = 0; sheet < sheets && result == PRINT_DONE; ++sheet) {
+            const int number = first + static_cast<int>(request->m_collate ? sheet % pages : sheet / copies);
+            data = GetImageControlData(window);
+            image = GetEditedImage(data);
+            CImageFormat* format = image ? image->GetFormat(number - 1) : nullptr;
+            if (!data || !image)
+                result = PRINT_MISSING;
+            else if (format)
+                result = PrintImageControlPage(window, printer, format, number - first + 1, request, date.c_str(),
+                                               time.c_str());
         }
     } else {
         result = PrintImageControlPage(window, printer, data->m_format, 1, nullptr, "", "");
