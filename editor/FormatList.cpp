@@ -37,6 +37,9 @@ int AddFormat(HWND window, CXImageControlData* data, const CImageFormat* format)
     if (!CanAddFormat(image))
         return 6;
     int index = -1;
+    EndPendingToolWork(window);
+    if ((data = GetImageControlData(window)) == nullptr || GetEditedImage(data) != image)
+        return 500;
     switch (image->AddFormat(format, &index)) {
     case 0: {
         CommitImageControlEdits(window);
@@ -77,7 +80,10 @@ int DeleteFormats(HWND window, CXImageControlData* data, int first, int last) {
     const int current = data->Item()->m_formatNumber;
     const bool currentGoes = current - 1 >= first && current - 1 <= last;
     if (currentGoes)
-        data->m_format = nullptr; // it goes with the list entry
+        data->m_format = nullptr; // it goes with the list entry, and what a tool holds of it too
+    EndPendingToolWork(window);
+    if ((data = GetImageControlData(window)) == nullptr || GetEditedImage(data) != image)
+        return 2;
     // A borrowed image has lost the formats at its owner already.
     if (data->Item()->m_image->m_owns)
         image->RemoveFormats(first, last);
@@ -124,8 +130,13 @@ CImageFormat* ImageCopy32(HWND window) {
 }
 
 bool SetFormatImage(HWND window, CXImageControlData* data, const CImageFormat* given) {
+    if (!given || !data->m_format)
+        return false;
+    EndPendingToolWork(window);
+    if ((data = GetImageControlData(window)) == nullptr)
+        return false;
     CImageFormat* format = data->m_format;
-    if (!given || !format)
+    if (!format)
         return false;
     const int oldWidth = format->m_width;
     const int oldHeight = format->m_height;

@@ -223,6 +223,9 @@ bool LoadImageControlFile(HWND window, CImageLoadRequest* request) {
     const int type = GetImageFileType(request->m_path.c_str());
     if (type == IMAGE_FILE_UNKNOWN)
         return false;
+    EndPendingToolWork(window);
+    if ((data = GetImageControlData(window)) == nullptr || GetEditedImage(data) != image)
+        return false;
     // The current format goes with the list.
     data->m_format = nullptr;
     image->DeleteFormats();
@@ -243,6 +246,9 @@ bool SetImageControlImageRef(HWND window, int formatNumber, const CImageRef* hol
     CXImageControlData* data = GetImageControlData(window);
     if (!data || !data->Item()->m_image || !holder || !holder->m_image || holder->m_image->FormatCount() < 1)
         return false;
+    EndPendingToolWork(window);
+    if ((data = GetImageControlData(window)) == nullptr || !data->Item()->m_image)
+        return false;
     data->m_format = nullptr;
     data->Item()->m_image->CopyFrom(holder);
     data->m_modified = 0;
@@ -253,6 +259,9 @@ bool SelectImageControlFormat(HWND window, int number) {
     CXImageControlData* data = GetImageControlData(window);
     CMultiImage* image = GetEditedImage(data);
     if (!image || image->FormatCount() < 1)
+        return false;
+    EndPendingToolWork(window);
+    if ((data = GetImageControlData(window)) == nullptr || GetEditedImage(data) != image)
         return false;
     CommitImageControlEdits(window);
     const int count = image->FormatCount();
@@ -286,8 +295,7 @@ bool ReloadImageControlImage(HWND window) {
     if (!data || !data->m_format)
         return false;
     if (GetCurrentTool(data) != TOOL_NONE) {
-        EndMomentaryTool(window);
-        FinishToolOperation(window);
+        EndPendingToolWork(window);
         if ((data = GetImageControlData(window)) == nullptr || !data->m_format)
             return false;
     }

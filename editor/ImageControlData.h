@@ -180,6 +180,9 @@ bool IsMomentaryTool(int tool);
 void RestorePreviousTool(HWND window);
 void EndMomentaryTool(HWND window);
 void FinishToolOperation(HWND window);
+// Ends a momentary tool and finishes the tool's operation, so that what it holds (text not yet ended) is
+// recorded with the format it was made on. Called before the canvas shows another format or image.
+void EndPendingToolWork(HWND window);
 // Mouse routing: the control core's handlers with no tool, the tool's routine otherwise.
 void OnImageControlMouse(HWND window, UINT message, int x, int y, UINT keys);
 void OnImageControlMouseLeave(HWND window);

@@ -142,6 +142,14 @@ void EndMomentaryTool(HWND window) {
         RestorePreviousTool(window);
 }
 
+void EndPendingToolWork(HWND window) {
+    const CXImageControlData* data = GetImageControlData(window);
+    if (!data || GetCurrentTool(data) == TOOL_NONE)
+        return;
+    EndMomentaryTool(window);
+    FinishToolOperation(window);
+}
+
 void FinishToolOperation(HWND window) {
     CXImageControlData* data = GetImageControlData(window);
     if (!data)

@@ -8,6 +8,9 @@
 #include "image/Argb.h"
 #include "resources/ResourceIds.h"
 
+#include <functional>
+#include <string>
+
 using namespace canvas;
 
 namespace {
@@ -498,6 +501,92 @@ TEST_F(TextToolTest, FontButtonAndSizing) {
     const RECT kept = Box(canvas);
     EXPECT_TRUE(EqualRect(&last, &kept));
     ExpectOnly(original.get(), Committed(canvas), PixelSet(), [](int, int) {}, "deleted");
+}
+
+// Text typed but not ended belongs to the format it was typed on: every way the canvas comes to show
+// another format or image records it there first, and what is shown next starts without history, so undo
+// never carries pixels from one format into another.
+TEST_F(TextToolTest, PendingTextStaysWithTheFormatItWasTypedOn) {
+    struct Gesture {
+        const char* name;
+        std::function<void(HWND)> act;
+        int shown;         // index in the original list of the format shown afterwards; -1 a new one
+        bool typedOnStays; // the format typed on is still in the image
+    };
+    const Gesture gestures[] = {
+        {"choose the other format", [](HWND c) { SendMessageA(c, XIM_SELECTFORMAT, 0, 2); }, 1, true},
+        {"add a format",
+         [](HWND c) {
+             CImageFormat blank;
+             blank.m_width = blank.m_height = 12;
+             blank.m_bitCount = static_cast<uint16_t>(Data(c)->m_format->m_bitCount);
+             SendMessageA(c, XIM_ADDFORMAT, 0, reinterpret_cast<LPARAM>(&blank));
+         },
+         -1, true},
+        {"move it down and show it again",
+         [](HWND c) {
+             SendMessageA(c, XIM_MOVEFORMAT, 0, 0);
+             SendMessageA(c, XIM_SELECTFORMAT, 0, SendMessageA(c, XIM_GETFORMATNUMBER, 0, 0));
+         },
+         0, true},
+        {"delete it", [](HWND c) { SendMessageA(c, XIM_DELETECURRENTFORMAT, 0, 0); }, 1, false},
+        {"replace its image",
+         [](HWND c) {
+             FormatPtr copy(DuplicateImageFormat(Committed(c))); // as a depth conversion reads it
+             SendMessageA(c, XIM_SETFORMATIMAGE, 0, reinterpret_cast<LPARAM>(copy.get()));
+         },
+         0, true},
+    };
+    for (int bits : {8, 32}) {
+        for (const Gesture& g : gestures) {
+            const std::string what = std::string(g.name) + ", " + std::to_string(bits) + " bits";
+            SCOPED_TRACE(what);
+            FormatPtr first(MakeFormat(40, 20, bits, true));
+            FormatPtr second(MakeFormat(24, 16, bits, true));
+            CMultiImage image = MakeImage(IMAGE_KIND_ICON, {DuplicateImageFormat(first.get()),
+                                                            DuplicateImageFormat(second.get())});
+            HWND canvas = TextCanvas(&image);
+            BoxDrag(canvas, {2, 2}, {10, 10});
+            Type(canvas, "W");
+            const PixelSet glyphs = GlyphPixels(40, 20, Font(canvas), "W", Box(canvas));
+            ASSERT_FALSE(glyphs.empty());
+            const CImageFormat* typedOn = Data(canvas)->m_format;
+            g.act(canvas);
+            EXPECT_EQ(0, SendMessageA(canvas, XIM_CANUNDO, 0, 0));
+            EXPECT_EQ(0, SendMessageA(canvas, XIM_UNDO, 1, 0));
+            if (g.typedOnStays) {
+                ExpectOnly(
+                    first.get(), typedOn, glyphs,
+                    [&](int x, int y) {
+                        const uint32_t red = 0xFF0000;
+                        EXPECT_EQ(bits == 32 ? 0xFF000000 | red : red,
+                                  bits == 32 ? GetPixel32(typedOn, x, y) : ColorAt(typedOn, x, y))
+                            << Where(x, y);
+                    },
+                    "typed on");
+            }
+            const CImageFormat* shown = Committed(canvas);
+            ASSERT_TRUE(shown);
+            if (g.shown == 1) {
+                ExpectSameDib(second.get(), shown, "shown");
+            } else if (g.shown == 0) {
+                EXPECT_EQ(typedOn, shown);
+            } else {
+                EXPECT_EQ(12, shown->m_width);
+            }
+            // What the canvas shows is the format it shows.
+            if (bits == 32) {
+                FormatPtr displayed(ImageFormatFromDcBits(Data(canvas)->m_imagePlane.dc, 32));
+                ASSERT_TRUE(displayed && Data(canvas)->m_composited);
+                for (int y = 0; y < shown->m_height; ++y)
+                    for (int x = 0; x < shown->m_width; ++x)
+                        ASSERT_EQ(GetPixel32(Data(canvas)->m_composited, x, y) & 0xFFFFFF,
+                                  GetPixel32(displayed.get(), x, y) & 0xFFFFFF)
+                            << Where(x, y);
+            }
+            DestroyWindow(canvas);
+        }
+    }
 }
 
 // A render request while another tool holds the floating slots (a lifted selection) changes nothing.
