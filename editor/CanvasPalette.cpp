@@ -80,7 +80,7 @@ int ZoomOf(const CXImageControlData* data) { return data->Item()->m_zoom > 0 ? d
 void RedisplayTransparent(HDC imageDc, HDC maskDc, HPALETTE palette, COLORREF screen) {
     COLORREF nearBlack = 0;
     FindNearestPaletteColors(imageDc, palette, &nearBlack, nullptr, nullptr, nullptr);
-    EncodeTransparentPixels(imageDc, maskDc, ScreenShown(nearBlack));
+    EncodeTransparentPixels(imageDc, maskDc, nearBlack);
     DecodeTransparentPixels(imageDc, maskDc, screen, GetInverseColor(screen));
 }
 
@@ -408,8 +408,8 @@ void ReplaceColorInRect(HWND window, COLORREF from, COLORREF to, int matchMode, 
         if (c.Valid() && (!withMask || m.Valid())) {
             const uint32_t screenRgb = RgbOf(screen);
             const uint32_t inverseRgb = RgbOf(GetInverseColor(screen));
-            const uint32_t fromRgb = RgbOf(ScreenShown(from));
-            const uint32_t newRgb = replaceMode == 0   ? RgbOf(ScreenShown(to))
+            const uint32_t fromRgb = RgbOf(from);
+            const uint32_t newRgb = replaceMode == 0   ? RgbOf(to)
                                     : replaceMode == 1 ? screenRgb
                                                        : inverseRgb;
             const uint32_t newFlag = replaceMode == 0 ? 0 : kRgb;

@@ -47,7 +47,7 @@ bool BuildFrom32Bit(HWND window, const CImageFormat* format, bool withMask, Page
     const int height = format->m_height;
     CImageFormat* composited = nullptr;
     bool ok =
-        CreateMemoryDC(&out->ownColor.dc, &out->ownColor.old, reference.get(), width, height, nullptr, false, 0, 0) &&
+        CreateTrueColorDC(&out->ownColor.dc, &out->ownColor.old, reference.get(), width, height, nullptr, false, 0, 0) &&
         UpdateAndShowDisplayCopy(out->ownColor.dc, &composited, format, RGB(255, 255, 255));
     delete composited;
     if (ok)

@@ -168,18 +168,11 @@ void PickColorAt(HWND window, const POINT* point, bool foreground) {
         color = GetPixel(data->m_imagePlane.dc, p.x, p.y);
         if (HasMaskPlane(data) && data->m_maskPlane.Held() && GetPixel(data->m_maskPlane.dc, p.x, p.y) != RGB(0, 0, 0))
             kind = NearerScreenColor(color, GetImageControlScreenColor(data)) ? 1 : 2;
-        if (kind == 0 && bits <= 8) {
-            // Where the screen shows neighbouring entries alike, the entry the pixel stands for.
-            FormatHolder indexes(IndexImagePlanes(window));
-            const RasterRows rows = GetColorRows(indexes.get());
-            const bool held = rows.Valid() && p.x < rows.width && p.y < rows.height;
-            color = held ? GetPaletteColor(data->m_palette, GetPackedPixel(rows.Row(p.y), p.x, rows.bitCount))
-                         : NearestPaletteColor(data->m_palette, color);
-        }
+        if (kind == 0 && bits <= 8)
+            color = NearestPaletteColor(data->m_palette, color);
     }
     CBrushSpec* target = foreground ? item->m_foreBrush : item->m_backBrush;
     target->SetLogBrush(color, BS_SOLID, 0);
-    data->m_toolColors[foreground ? 0 : 1] = kind == 0 ? color : CLR_INVALID; // as SetToolBrush records it
     target->m_kind = kind;
     if (opacity >= 0)
         target->m_opacity = static_cast<BYTE>(opacity);

@@ -73,8 +73,8 @@ bool TurnPlane(CDcPair* out, HDC plane, HDC reference, bool mono, int angle) {
     TempPlane made;
     const bool created = mono ? CreateMaskDC(&made.pair.dc, &made.pair.old, reference, pixels->m_width,
                                              pixels->m_height, nullptr, false, 0, 0)
-                              : CreateMemoryDC(&made.pair.dc, &made.pair.old, reference, pixels->m_width,
-                                               pixels->m_height, nullptr, false, 0, 0);
+                              : CreateTrueColorDC(&made.pair.dc, &made.pair.old, reference, pixels->m_width,
+                                                  pixels->m_height, nullptr, false, 0, 0);
     if (!created || !ShowImageInDc(made.pair.dc, pixels.get()))
         return false;
     *out = made.Release();
@@ -222,8 +222,9 @@ bool InvertImageControlColors(HWND window) {
             const CBrushSpec white(RGB(255, 255, 255), BS_SOLID, 0);
             WindowDc reference(window);
             TempPlane inverted;
-            done = (!HasMaskPlane(data) || mask) && CreateMemoryDC(&inverted.pair.dc, &inverted.pair.old,
-                                                                   reference.get(), width, height, &white, false, 0, 0);
+            done = (!HasMaskPlane(data) || mask) && CreateTrueColorDC(&inverted.pair.dc, &inverted.pair.old,
+                                                                      reference.get(), width, height, &white, false, 0,
+                                                                      0);
             if (done && mask) {
                 // White XOR mask XOR image: opaque pixels (mask black) invert, transparent and inverse ones stay.
                 SetBkColor(inverted.pair.dc, RGB(255, 255, 255));
@@ -238,7 +239,7 @@ bool InvertImageControlColors(HWND window) {
                            RequantizePlane(inverted.pair.dc, data->m_palette, bits);
                     FindNearestPaletteColors(inverted.pair.dc, data->m_palette, &nearBlack, &nearWhite, nullptr,
                                              nullptr);
-                    done = done && RecodeTransparentPixels(inverted.pair.dc, mask, ScreenShown(nearBlack), screen);
+                    done = done && RecodeTransparentPixels(inverted.pair.dc, mask, nearBlack, screen);
                 }
             } else if (done) {
                 BitBlt(inverted.pair.dc, 0, 0, width, height, image, 0, 0, SRCINVERT);

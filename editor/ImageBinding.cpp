@@ -142,12 +142,12 @@ bool ReadPlaneRows(HDC dc, void* bits, DibInfo* info, int lines) {
            lines;
 }
 
-// Copy of another DC's picture at (0, 0) of the size, into a slot of the same kind (colour or monochrome).
+// Copy of another DC's picture at (0, 0) of the size, into a plane of the same kind (colour or monochrome).
 bool CopyPlane(CDcPair* slot, HDC source, int width, int height, bool mono) {
     if (!source)
         return false;
     return mono ? CreateMaskDC(&slot->dc, &slot->old, source, width, height, nullptr, true, 0, 0)
-                : CreateMemoryDC(&slot->dc, &slot->old, source, width, height, nullptr, true, 0, 0);
+                : CreateTrueColorDC(&slot->dc, &slot->old, source, width, height, nullptr, true, 0, 0);
 }
 
 // The largest palette index among a 1-, 4- or 8-bit format's pixels; -1 for other formats.
@@ -165,26 +165,6 @@ int HighestPixelIndex(const CImageFormat* format) {
         }
     }
     return highest;
-}
-
-// What the image plane's pixels stood for when last recorded: the format's own indexes when the planes came
-// from it or went into it since, else those of the undo step they show. A pixel that still shows its entry
-// keeps it where the screen shows several alike.
-CPaletteIndexHints RecordedIndexes(const CXImageControlData* data, int bits) {
-    CPaletteIndexHints hints;
-    const int step = data->m_undoIndex;
-    const CImageFormat* stepIndexes = step >= 0 && step < static_cast<int>(data->m_undo.size()) && data->m_undo[step]
-                                          ? data->m_undo[step]->m_indexes
-                                          : nullptr;
-    DibGeometry geometry;
-    if (stepIndexes && !data->m_planesShowFormat && stepIndexes->m_width == data->m_format->m_width &&
-        stepIndexes->m_height == data->m_format->m_height)
-        hints.previous = stepIndexes;
-    else if (CheckFormatBlock(data->m_format, &geometry) && geometry.bitCount == bits)
-        hints.previous = data->m_format;
-    hints.preferred[0] = data->m_toolColors[0];
-    hints.preferred[1] = data->m_toolColors[1];
-    return hints;
 }
 
 } // namespace
@@ -320,8 +300,8 @@ bool ReloadImageControlImage(HWND window) {
         WindowDc windowDc(window);
         const CBrushSpec screen(GetImageControlScreenColor(data), BS_SOLID, 0);
         const CBrushSpec white(RGB(255, 255, 255), BS_SOLID, 0);
-        CreateMemoryDC(&data->m_imagePlane.dc, &data->m_imagePlane.old, windowDc.get(), format->m_width,
-                       format->m_height, &screen, false, 0, 0);
+        CreateTrueColorDC(&data->m_imagePlane.dc, &data->m_imagePlane.old, windowDc.get(), format->m_width,
+                          format->m_height, &screen, false, 0, 0);
         if (iconOrCursor)
             CreateMaskDC(&data->m_maskPlane.dc, &data->m_maskPlane.old, windowDc.get(), format->m_width,
                          format->m_height, &white, false, 0, 0);
@@ -360,7 +340,7 @@ bool LoadImageIntoDCs(HWND window, CImageFormat* format, CImageFormat** composit
     const int height = geometry.height;
     const CBrushSpec white(RGB(255, 255, 255), BS_SOLID, 0);
     const CBrushSpec black(RGB(0, 0, 0), BS_SOLID, 0);
-    bool ok = CreateMemoryDC(&imagePlane->dc, &imagePlane->old, windowDc.get(), width, height, &white, false, 0, 0);
+    bool ok = CreateTrueColorDC(&imagePlane->dc, &imagePlane->old, windowDc.get(), width, height, &white, false, 0, 0);
     if (ok && withMask)
         ok = CreateMaskDC(&maskPlane->dc, &maskPlane->old, windowDc.get(), width, height, &black, false, 0, 0);
 
@@ -393,7 +373,7 @@ bool LoadImageIntoDCs(HWND window, CImageFormat* format, CImageFormat** composit
                 COLORREF nearBlack = 0;
                 COLORREF other = 0;
                 FindNearestPaletteColors(imagePlane->dc, palette.get(), &nearBlack, &other, nullptr, nullptr);
-                ok = EncodeTransparentPixels(imagePlane->dc, maskPlane->dc, ScreenShown(nearBlack));
+                ok = EncodeTransparentPixels(imagePlane->dc, maskPlane->dc, nearBlack);
             }
             const COLORREF screen = GetImageControlScreenColor(data);
             ok = ok && DecodeTransparentPixels(imagePlane->dc, maskPlane->dc, screen, GetInverseColor(screen));
@@ -403,8 +383,6 @@ bool LoadImageIntoDCs(HWND window, CImageFormat* format, CImageFormat** composit
         imagePlane->Delete();
         if (maskPlane)
             maskPlane->Delete();
-    } else if (imagePlane == &data->m_imagePlane) {
-        data->m_planesShowFormat = 1;
     }
     return ok;
 }
@@ -454,7 +432,7 @@ bool CommitImageControlEdits(HWND window) {
             return false;
         if (bits <= 8) {
             FindNearestPaletteColors(imageDc, data->m_palette, &nearBlack, &nearWhite, nullptr, nullptr);
-            DecodeTransparentPixels(imageDc, data->m_maskPlane.dc, ScreenShown(nearBlack), ScreenShown(nearWhite));
+            DecodeTransparentPixels(imageDc, data->m_maskPlane.dc, nearBlack, nearWhite);
         }
     }
     // Whatever happens below, the planes go back to the displayed form.
@@ -466,7 +444,7 @@ bool CommitImageControlEdits(HWND window) {
             if (!active)
                 return;
             if (palette)
-                RecodeTransparentPixels(image, mask, ScreenShown(nearBlack), screen);
+                RecodeTransparentPixels(image, mask, nearBlack, screen);
             else
                 DecodeTransparentPixels(image, mask, screen, GetInverseColor(screen));
         }
@@ -474,9 +452,8 @@ bool CommitImageControlEdits(HWND window) {
 
     FormatPtr indexed;
     if (bits <= 8) {
-        const CPaletteIndexHints hints = RecordedIndexes(data, bits);
-        indexed.reset(ImageFormatFromDc(imageDc, encode ? data->m_maskPlane.dc : nullptr, bits, false, data->m_palette,
-                                        ScreenShown(nearBlack), &hints));
+        indexed.reset(
+            ImageFormatFromDc(imageDc, encode ? data->m_maskPlane.dc : nullptr, bits, false, data->m_palette, nearBlack));
         if (!indexed || !indexed->m_header)
             return false;
     }
@@ -584,22 +561,7 @@ bool CommitImageControlEdits(HWND window) {
     if (is32Bit && !hadPixels)
         UpdateAndShowDisplayCopy(imageDc, &data->m_composited, format, screen);
     data->m_planesDirty = 0;
-    data->m_planesShowFormat = 1;
     return true;
-}
-
-CImageFormat* IndexImagePlanes(HWND window) {
-    const CXImageControlData* data = GetImageControlData(window);
-    if (!data || !data->m_format || !data->m_imagePlane.Held() || !data->m_palette)
-        return nullptr;
-    const int bits = GetCurrentBitCount(data);
-    if (bits > 8 || DcHoldsPaletteExactly(data->m_imagePlane.dc, data->m_palette, 1 << bits))
-        return nullptr;
-    // The displayed form serves: transparent pixels show the screen colour, inverse ones any other.
-    const HDC mask = IsIconOrCursor(data) ? data->m_maskPlane.dc : nullptr;
-    const CPaletteIndexHints hints = RecordedIndexes(data, bits);
-    return ImageFormatFromDc(data->m_imagePlane.dc, mask, bits, false, data->m_palette,
-                             GetImageControlScreenColor(data), &hints);
 }
 
 // ---- Exchanging planes
@@ -732,7 +694,6 @@ bool SetImageControlScreenColor(HWND window, COLORREF color) {
     if (!data)
         return false;
     const COLORREF before = GetImageControlScreenColor(data);
-    MapToScreenColor(&color);
     const CBrushSpec brush(color, BS_SOLID, 0);
     if (!data->Item()->SetCurrentBrush(&brush))
         return false;

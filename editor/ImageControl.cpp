@@ -113,17 +113,13 @@ void DestroyRecord(HWND window) {
     delete data;
 }
 
-// Below 32 bits a brush is a solid brush of its colour as the screen shows it.
-void SetToolBrush(CXImageControlData* data, CBrushSpec*& slot, const CBrushSpec* brush, COLORREF* given) {
+// Below 32 bits a brush is a solid brush of its colour.
+void SetToolBrush(CXImageControlData* data, CBrushSpec*& slot, const CBrushSpec* brush) {
     CBrushSpec* copy = new (std::nothrow) CBrushSpec(*brush);
     if (!copy)
         return;
-    *given = brush->m_kind == 0 ? brush->GetColor() : CLR_INVALID; // not a transparent or inverse brush
-    if (GetCurrentBitCount(data) < 32) {
-        COLORREF color = copy->GetColor();
-        MapToScreenColor(&color);
-        copy->SetLogBrush(color, BS_SOLID, 0);
-    }
+    if (GetCurrentBitCount(data) < 32)
+        copy->SetLogBrush(copy->GetColor(), BS_SOLID, 0);
     delete slot;
     slot = copy;
 }
@@ -156,7 +152,7 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
     case XIM_SETFORECOLOR:
         if (!lParam)
             return 0;
-        SetToolBrush(data, item->m_foreBrush, reinterpret_cast<const CBrushSpec*>(lParam), &data->m_toolColors[0]);
+        SetToolBrush(data, item->m_foreBrush, reinterpret_cast<const CBrushSpec*>(lParam));
         RefreshTextToolText(window);
         return 1;
     case XIM_GETFORECOLOR: return reinterpret_cast<LRESULT>(item->m_foreBrush);
@@ -166,7 +162,7 @@ LRESULT OnPrivateMessage(HWND window, CXImageControlData* data, UINT message, WP
             return 0;
         if (item->m_backBrush && *item->m_backBrush == *brush)
             return 1;
-        SetToolBrush(data, item->m_backBrush, brush, &data->m_toolColors[1]);
+        SetToolBrush(data, item->m_backBrush, brush);
         RefreshTextToolText(window);
         FloatingBackgroundChanged(window, true);
         return 1;
@@ -426,7 +422,6 @@ CUndoSnapshot::~CUndoSnapshot() {
     delete m_paletteColors;
     delete m_imageCopy;
     delete m_composited;
-    delete m_indexes;
 }
 
 CXImageControlData::CXImageControlData(CXImageItem* item) : CControlRecord(item) {
@@ -524,9 +519,7 @@ COLORREF GetImageControlScreenColor(const CXImageControlData* data) {
     const LOGBRUSH* logBrush = brush ? brush->GetLogBrush() : nullptr;
     if (!logBrush)
         return kDefaultScreenColor;
-    COLORREF color = logBrush->lbColor;
-    MapToScreenColor(&color);
-    return color;
+    return logBrush->lbColor;
 }
 
 int GetCurrentTool(const CXImageControlData* data) { return data && data->Item() ? data->Item()->m_tool : 0; }

@@ -1,6 +1,7 @@
 // The per-window record of a canvas and the operations the canvas's source files share.
 //
-// Images below 32 bits are edited in an image plane (a memory DC compatible with the screen) and, for icons
+// Images below 32 bits are edited in an image plane (a memory DC that holds every colour exactly: one
+// compatible with the screen on screens of 32 bits, else a 24-bit DIB section) and, for icons
 // and cursors, a monochrome mask plane in which white marks a transparent pixel. There a transparent pixel
 // shows the screen colour and an inverse pixel the inverse of it ("displayed form"); the file holds black
 // and white under the mask ("file form"). 32-bit images are edited in the current format itself; the image
@@ -41,8 +42,6 @@ public:
     std::vector<COLORREF>* m_paletteColors = nullptr; // 8 bits or fewer
     CImageFormat* m_imageCopy = nullptr;              // 32-bit images
     CImageFormat* m_composited = nullptr;             // 32-bit images
-    // 8 bits or fewer on a screen that cannot show every palette entry: the indexes the image plane stands for.
-    CImageFormat* m_indexes = nullptr;
 };
 
 // The selection tool's drag state.
@@ -76,8 +75,6 @@ public:
     HPALETTE m_palette = nullptr;
     BYTE m_modified = 0;
     BYTE m_planesDirty = 0;
-    // The planes were last built from the format or written into it: its indexes are what they stand for.
-    BYTE m_planesShowFormat = 0;
     CBrushSpec* m_strokeBrush = nullptr;
     int32_t m_previousTool = 0;
     POINT m_downPoint{0, 0};
@@ -118,8 +115,6 @@ public:
     int32_t m_secondAnswer = 1;
     HCURSOR m_toolCursor = nullptr;
     CRecreateOptions m_recreateOptions;
-    // The fore and back colours as given, before the screen's mapping: the palette entries strokes draw with.
-    COLORREF m_toolColors[2] = {CLR_INVALID, CLR_INVALID};
     CSelectionDrag m_selectionDrag;
     int32_t m_effectReturnTool = 0; // the tool an effect run gives back
 };
@@ -143,9 +138,6 @@ bool ReloadImageControlImage(HWND window);
 bool LoadImageIntoDCs(HWND window, CImageFormat* format, CImageFormat** composited, CDcPair* imagePlane,
                       CDcPair* maskPlane, bool withMask, bool is32Bit, bool loadPalette, bool waitCursor);
 bool CommitImageControlEdits(HWND window);
-// A new indexed format of what the planes of an image of 8 bits or fewer stand for, when the image plane
-// cannot hold every palette entry exactly; null otherwise.
-CImageFormat* IndexImagePlanes(HWND window);
 bool EncodeTransparentPixels(HDC imageDc, HDC maskDc, COLORREF screenColor);
 bool DecodeTransparentPixels(HDC imageDc, HDC maskDc, COLORREF screenColor, COLORREF inverseColor);
 // Displayed form for another screen colour: encode with the old, decode with the new and its inverse.

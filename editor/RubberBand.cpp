@@ -246,8 +246,8 @@ bool CreateBlankImagePlanes(HWND window) {
     const CBrushSpec white(RGB(255, 255, 255), BS_SOLID, 0);
     const CBrushSpec black(RGB(0, 0, 0), BS_SOLID, 0);
     data->m_planesOwned = 1;
-    if (!CreateMemoryDC(&data->m_imagePlane.dc, &data->m_imagePlane.old, screen.get(), width, height, &white, false,
-                        0, 0))
+    if (!CreateTrueColorDC(&data->m_imagePlane.dc, &data->m_imagePlane.old, screen.get(), width, height, &white, false,
+                           0, 0))
         return false;
     if (!HasMaskPlane(data))
         return true;

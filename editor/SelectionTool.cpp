@@ -197,12 +197,8 @@ void DrawFloatingWithInverse(HWND window, CXImageControlData* data, const RECT& 
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
     const COLORREF screen = GetImageControlScreenColor(data);
-    HDC screenDc = GetDC(nullptr);
-    const int screenBits = screenDc ? GetDeviceCaps(screenDc, BITSPIXEL) : 32;
-    if (screenDc)
-        ReleaseDC(nullptr, screenDc);
     const int bits = GetCurrentBitCount(data);
-    if (screenBits >= 32 && bits > 8) {
+    if (HoldsExactColors(data->m_imagePlane.dc) && bits > 8) {
         MaskBlitWithInverse(data->m_imagePlane.dc, data->m_floatingColor.dc, data->m_floatingMask.dc, r.left, r.top,
                             0, 0, width, height, screen);
         return;
@@ -229,7 +225,7 @@ void DrawFloatingWithInverse(HWND window, CXImageControlData* data, const RECT& 
         COLORREF second = RGB(255, 255, 255);
         FindNearestPaletteColors(color.dc, data->m_palette, &nearBlack, &second, nullptr, nullptr);
         if (nearBlack != RGB(0, 0, 0) || second != RGB(255, 255, 255))
-            EncodeTransparentPixels(color.dc, mask.dc, ScreenShown(nearBlack));
+            EncodeTransparentPixels(color.dc, mask.dc, nearBlack);
     }
     DecodeTransparentPixels(color.dc, mask.dc, screen, inverse);
     DecodeTransparentPixels(data->m_floatingColor.dc, data->m_floatingMask.dc, screen, inverse);

@@ -337,8 +337,7 @@ void DrawShapeIn32(CXImageControlData* data, int kind, const RECT& r, bool leftB
     // The erase key: a colour that no opaque part of the shape uses.
     COLORREF key = screen;
     if (style == kOutlined && other->m_kind != stroke->m_kind) {
-        COLORREF x = back->m_kind == 1 ? fore->GetColor() : back->GetColor();
-        MapToScreenColor(&x);
+        const COLORREF x = back->m_kind == 1 ? fore->GetColor() : back->GetColor();
         if (x == key)
             key = GetInverseColor(key);
     }

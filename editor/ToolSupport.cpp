@@ -199,11 +199,6 @@ void DeleteImageLayer(CImageFormat** slot) {
     *slot = nullptr;
 }
 
-COLORREF ScreenShown(COLORREF color) {
-    MapToScreenColor(&color);
-    return color;
-}
-
 HBITMAP CreateBitmapOfDepth(HDC dc, int width, int height, int depth) {
     if (width <= 0 || height <= 0)
         return nullptr;

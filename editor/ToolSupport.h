@@ -53,9 +53,6 @@ void DeleteImageLayer(CImageFormat** slot);
 // rectangle clipped to the image, wherever the selection stands now.
 bool RestoreSavedLayer(CXImageControlData* data, const RECT* rect);
 
-// The colour as the screen shows it (on screens below 32 bits, the nearest one it can show).
-COLORREF ScreenShown(COLORREF color);
-
 // Depth 2: monochrome; any other: a device bitmap made from a 32-bit header.
 HBITMAP CreateBitmapOfDepth(HDC dc, int width, int height, int depth);
 void InvalidateZoomedRect(HWND window, const RECT* rect, int zoom, bool erase);

@@ -56,8 +56,6 @@ bool PushUndoSnapshot(HWND window) {
     NotifyParent(window, XIMN_UNDOSTEP);
     if ((data = GetImageControlData(window)) == nullptr || !data->m_format)
         return false;
-    // Read while the step the planes came from is still in the history.
-    std::unique_ptr<CImageFormat> indexes(IndexImagePlanes(window));
     auto& history = data->m_undo;
     // Redo steps go; the oldest goes once the depth is reached.
     const size_t keep = data->m_undoIndex < 0 ? 0 : static_cast<size_t>(data->m_undoIndex) + 1;
@@ -89,10 +87,8 @@ bool PushUndoSnapshot(HWND window) {
         snapshot->m_paletteColors = new (std::nothrow) std::vector<COLORREF>(data->m_paletteColors);
         if (!snapshot->m_paletteColors)
             return false;
-        snapshot->m_indexes = indexes.release();
     }
     history.push_back(snapshot.release());
-    data->m_planesShowFormat = 0; // the new step records them
     data->m_undoIndex = static_cast<int32_t>(history.size()) - 1;
     return true;
 }
@@ -145,7 +141,6 @@ bool StepUndoHistory(HWND window, bool redo, bool finish, bool dropLeft) {
     ReleaseImagePlanes(window);
     CopyWholePlane(&data->m_imagePlane, snapshot->m_image.dc, size.cx, size.cy, false);
     data->m_planesOwned = 1;
-    data->m_planesShowFormat = 0;
     if (is32Bit && snapshot->m_imageCopy) {
         // The hot spot (an icon's entry words) is no part of the pixel history, as for the other depths.
         const int16_t hotX = format->m_hotSpotX;

@@ -110,118 +110,12 @@ private:
     std::unordered_map<COLORREF, int> m_cache;
 };
 
-// The first `count` entries of the matcher as the DC's bitmap holds them: a strip of them written into a
-// bitmap compatible with the DC the way a palette image is shown, and read back.
-bool ReadEntriesAsHeld(HDC dc, const PaletteMatcher& matcher, int count, std::vector<COLORREF>* held) {
-    FormatPtr strip(CreateImageFormat(count, 1, 8, false));
-    const RasterRows rows = GetColorRows(strip.get(), 8);
-    if (!rows.Valid() || GetDibColorTableSize(strip->m_header) < count * static_cast<int>(sizeof(RGBQUAD)))
-        return false;
-    auto* table = reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(strip->m_header) + strip->m_header->biSize);
-    for (int i = 0; i < count; ++i) {
-        const COLORREF color = matcher.Color(i);
-        table[i] = RGBQUAD{GetBValue(color), GetGValue(color), GetRValue(color), 0};
-        rows.Row(0)[i] = static_cast<BYTE>(i);
-    }
-    HDC memory = nullptr;
-    HGDIOBJ old = nullptr;
-    if (!CreateMemoryDC(&memory, &old, dc, count, 1, nullptr, false, 0, 0))
-        return false;
-    FormatPtr back;
-    if (ShowImageInDc(memory, strip.get()))
-        back.reset(ImageFormatFromDcBits(memory, 32));
-    DeleteMemoryDC(&memory, &old);
-    if (!GetColorRows(back.get(), 32).Valid() || back->m_width != count)
-        return false;
-    held->resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        (*held)[static_cast<size_t>(i)] = BgraToColorref(GetPixel32(back.get(), i, 0));
-    return true;
-}
-
-// True when the DC's bitmap holds some of the matcher's entries other than they are; `held` receives all of
-// them as held. False when they cannot be read back.
-bool HoldsEntriesInexactly(HDC dc, const PaletteMatcher& matcher, std::vector<COLORREF>* held) {
-    if (!dc || !matcher.Valid() || !ReadEntriesAsHeld(dc, matcher, matcher.Count(), held))
-        return false;
-    for (int i = 0; i < matcher.Count(); ++i)
-        if ((*held)[static_cast<size_t>(i)] != matcher.Color(i))
-            return true;
-    return false;
-}
-
-// Palette indexes for the pixels of a DC that may not hold every entry exactly. Where it does, or where the
-// entries cannot be read back, it is the plain nearest match.
-class HeldEntryMatcher {
-public:
-    HeldEntryMatcher(HDC dc, PaletteMatcher* matcher, const CPaletteIndexHints* hints, int bitCount, int width,
-                     int height)
-        : m_matcher(matcher) {
-        m_inexact = HoldsEntriesInexactly(dc, *matcher, &m_held);
-        if (!m_inexact || !hints)
-            return;
-        const CImageFormat* previous = hints->previous;
-        const RasterRows rows = GetColorRows(previous, bitCount);
-        if (rows.Valid() && rows.width == width && rows.height == height && previous->m_header->biWidth == width)
-            m_previous = rows;
-        for (int i = 0; i < 2; ++i)
-            m_preferred[i] = hints->preferred[i] == CLR_INVALID ? -1 : matcher->Nearest(hints->preferred[i]);
-    }
-
-    int Index(COLORREF pixel, int x, int y) {
-        if (!m_inexact)
-            return m_matcher->Nearest(pixel);
-        if (m_previous.Valid()) {
-            const int index = GetPackedPixel(m_previous.Row(y), x, m_previous.bitCount);
-            if (Shows(index, pixel))
-                return index;
-        }
-        for (int index : m_preferred)
-            if (Shows(index, pixel))
-                return index;
-        const auto found = m_cache.find(pixel);
-        if (found != m_cache.end())
-            return found->second;
-        // The nearest of the entries that look like the pixel; the nearest of all when none does.
-        int best = -1;
-        int bestDistance = INT_MAX;
-        for (int i = 0; i < m_matcher->Count(); ++i) {
-            if (!Shows(i, pixel))
-                continue;
-            const COLORREF color = m_matcher->Color(i);
-            const int dr = GetRValue(color) - GetRValue(pixel);
-            const int dg = GetGValue(color) - GetGValue(pixel);
-            const int db = GetBValue(color) - GetBValue(pixel);
-            const int distance = dr * dr + dg * dg + db * db;
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                best = i;
-            }
-        }
-        if (best < 0)
-            best = m_matcher->Nearest(pixel);
-        m_cache.emplace(pixel, best);
-        return best;
-    }
-
-private:
-    bool Shows(int index, COLORREF pixel) const {
-        return index >= 0 && index < static_cast<int>(m_held.size()) && m_held[static_cast<size_t>(index)] == pixel;
-    }
-
-    PaletteMatcher* m_matcher;
-    std::vector<COLORREF> m_held;
-    bool m_inexact = false;
-    RasterRows m_previous;
-    int m_preferred[2] = {-1, -1};
-    std::unordered_map<COLORREF, int> m_cache;
-};
-
-// The screen colour as the colour DC holds it: on screens below 32 bits GDI stores the colour the
-// screen can show, so a transparent pixel read back may be that colour rather than the one given.
-uint32_t MappedScreenRgb(COLORREF screenColor) {
+// The screen colour as the colour DC holds it: a bitmap of the screen's kind below 32 bits stores the
+// colour the screen can show, so a transparent pixel read back may be that colour rather than the one given.
+uint32_t MappedScreenRgb(HDC colorDc, COLORREF screenColor) {
     COLORREF mapped = screenColor;
-    MapToScreenColor(&mapped);
+    if (!HoldsExactColors(colorDc))
+        MapToScreenColor(&mapped);
     return ColorToBgra(mapped, 0);
 }
 
@@ -306,7 +200,7 @@ CImageFormat* ImageFormatFromBitmapHandle(HBITMAP bitmap, int bitCount) {
 }
 
 CImageFormat* ImageFormatFromDc(HDC colorDc, HDC maskDc, int bitCount, bool withMask, HPALETTE palette,
-                                COLORREF screenColor, const CPaletteIndexHints* hints) {
+                                COLORREF screenColor) {
     if (!colorDc || (bitCount <= 8 && !palette))
         return nullptr;
     FormatPtr read(ImageFormatFromDcBits(colorDc, 32));
@@ -318,7 +212,7 @@ CImageFormat* ImageFormatFromDc(HDC colorDc, HDC maskDc, int bitCount, bool with
         FormatPtr maskImage(MaskFromDc(maskDc));
         if (!maskImage)
             return nullptr;
-        combined.reset(Combine(maskImage.get(), read.get(), screenColor, MappedScreenRgb(screenColor)));
+        combined.reset(Combine(maskImage.get(), read.get(), screenColor, MappedScreenRgb(colorDc, screenColor)));
         if (!combined)
             return nullptr;
         pixels = combined.get();
@@ -345,7 +239,6 @@ CImageFormat* ImageFormatFromDc(HDC colorDc, HDC maskDc, int bitCount, bool with
         if (!matcher.Valid())
             return nullptr;
         SetDibColorTable(result->m_header, palette);
-        HeldEntryMatcher held(colorDc, &matcher, hints, bitCount, width, height);
         int screenIndex = -1;
         int inverseIndex = -1;
         if (maskDc) {
@@ -365,7 +258,7 @@ CImageFormat* ImageFormatFromDc(HDC colorDc, HDC maskDc, int bitCount, bool with
             for (int x = 0; x < width; ++x) {
                 int index;
                 if (!maskDc || (p[x] >> 24) == 255)
-                    index = held.Index(BgraToColorref(p[x]), x, y);
+                    index = matcher.Nearest(BgraToColorref(p[x]));
                 else
                     index = p[x] == kTransparentPixel ? screenIndex : inverseIndex;
                 SetPackedPixel(row, x, bitCount, index);
@@ -379,12 +272,6 @@ CImageFormat* ImageFormatFromDc(HDC colorDc, HDC maskDc, int bitCount, bool with
             return nullptr;
     }
     return result.release();
-}
-
-bool DcHoldsPaletteExactly(HDC dc, HPALETTE palette, int count) {
-    const PaletteMatcher matcher(palette, count);
-    std::vector<COLORREF> held;
-    return !HoldsEntriesInexactly(dc, matcher, &held);
 }
 
 CImageFormat* ImageFormatFromPackedDib32(const void* packed, size_t size) {
@@ -727,7 +614,7 @@ bool CompareDcImages(HDC colorDc, HDC maskDc, COLORREF screenColor) {
     if (!c.Valid() || !m.Valid() || !SameSize(c, m) || color->m_blockSize != mask->m_blockSize)
         return false;
     const uint32_t screen = ColorToBgra(screenColor, 0);
-    const uint32_t mapped = MappedScreenRgb(screenColor);
+    const uint32_t mapped = MappedScreenRgb(colorDc, screenColor);
     const uint32_t* pc = Pixels(c);
     const uint32_t* pm = Pixels(m);
     for (size_t i = 0, n = PixelCount(c); i < n; ++i)
@@ -792,9 +679,7 @@ bool FindNearestPaletteColors(HDC dc, HPALETTE palette, COLORREF* screenColor, C
 }
 
 COLORREF GetInverseColor(COLORREF color) {
-    COLORREF inverse = RGB(255 - GetRValue(color), 255 - GetGValue(color), 255 - GetBValue(color));
-    MapToScreenColor(&inverse);
-    return inverse;
+    return RGB(255 - GetRValue(color), 255 - GetGValue(color), 255 - GetBValue(color));
 }
 
 COLORREF GetWindowInverseColor(HWND, COLORREF color) { return GetInverseColor(color); }

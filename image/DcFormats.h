@@ -14,20 +14,9 @@
 CImageFormat* ImageFormat32FromDc(HDC dc);
 // The bitmap at the bit count, read through a temporary DC; at 32 bits a bitmap without alpha is opaque.
 CImageFormat* ImageFormatFromBitmapHandle(HBITMAP bitmap, int bitCount);
-// What the pixels of a DC that cannot hold every palette entry exactly (a screen of 15 or 16 bits) stood
-// for. Entries closer than one step of the DC look the same there, so pixels are matched with the entries as
-// the DC shows them: a pixel that still shows its previous entry keeps it, else it takes the entry of a
-// preferred colour (a tool's) that it shows, else the nearest of the entries it shows.
-struct CPaletteIndexHints {
-    const CImageFormat* previous = nullptr; // indexes of the DC's size and the bit count, or null
-    COLORREF preferred[2] = {CLR_INVALID, CLR_INVALID};
-};
-
 // A format of the bit count built from the two DCs (the mask DC may be null); 8 bits or fewer need a palette.
 CImageFormat* ImageFormatFromDc(HDC colorDc, HDC maskDc, int bitCount, bool withMask, HPALETTE palette,
-                                COLORREF screenColor, const CPaletteIndexHints* hints = nullptr);
-// Whether the DC's bitmap holds each of the palette's first `count` entries exactly.
-bool DcHoldsPaletteExactly(HDC dc, HPALETTE palette, int count);
+                                COLORREF screenColor);
 // A 32-bit format from a packed 32-bit DIB of `size` bytes (clipboard data); alpha-0 pixels become 0.
 CImageFormat* ImageFormatFromPackedDib32(const void* packed, size_t size);
 // Replaces the colour by the one the screen shows for it on screens below 32 bits per pixel.

@@ -45,8 +45,8 @@ bool ReadCurrentBrush(HDC dc, LOGBRUSH* brush) {
 // GDI draws a pen of width 0 one pixel wide; the insets below need the width GDI really draws.
 int DrawnPenWidth(const LOGPEN& pen) { return std::max<int>(1, pen.lopnWidth.x); }
 
-bool IsExactColorCase(const LOGPEN& pen, const LOGBRUSH& brush) {
-    if (GetScreenBitsPerPixel() >= 32)
+bool IsExactColorCase(HDC dc, const LOGPEN& pen, const LOGBRUSH& brush) {
+    if (HoldsExactColors(dc))
         return false;
     if (brush.lbStyle != BS_SOLID && brush.lbStyle != BS_HOLLOW)
         return false;
@@ -69,7 +69,7 @@ void SolidFillWithGdi(HDC dc, const RECT& r, const LOGBRUSH& logBrush) {
 void FillSolidRects(HDC dc, const RECT* rects, const COLORREF* colors, size_t count) {
     if (!dc || count == 0)
         return;
-    if (GetScreenBitsPerPixel() < 32) {
+    if (!HoldsExactColors(dc)) {
         FormatPtr image(ImageFormatFromDcBits(dc, 32));
         if (image) {
             bool changed = false;
@@ -155,7 +155,23 @@ void DrawCoverageExact(HDC dc, int x, int y, int w, int h, int penWidth, bool ho
     DeleteMemoryDC(&mask, &maskOld);
 }
 
-bool MakeMemoryDcOf(HDC* dc, HGDIOBJ* oldBitmap, HDC source, int width, int height, bool monochrome,
+enum class BitmapKind { compatible, monochrome, trueColor };
+
+// A bitmap compatible with a DC that holds a DIB section is a DIB section of the same kind, so the copies
+// of a true-colour plane are true colour too.
+HBITMAP CreateBitmapFor(HDC source, int width, int height, BitmapKind kind) {
+    if (kind == BitmapKind::monochrome)
+        return CreateBitmap(width, height, 1, 1, nullptr);
+    if (kind == BitmapKind::trueColor && GetScreenBitsPerPixel() < 32) {
+        const BITMAPINFOHEADER header = PlainDibHeader(width, height, 24);
+        void* bits = nullptr;
+        return CreateDIBSection(source, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr,
+                                0);
+    }
+    return CreateCompatibleBitmap(source, width, height);
+}
+
+bool MakeMemoryDcOf(HDC* dc, HGDIOBJ* oldBitmap, HDC source, int width, int height, BitmapKind kind,
                     const CBrushSpec* fill, bool copy, int sx, int sy) {
     if (!dc || !oldBitmap)
         return false;
@@ -165,8 +181,7 @@ bool MakeMemoryDcOf(HDC* dc, HGDIOBJ* oldBitmap, HDC source, int width, int heig
     HDC memory = CreateCompatibleDC(source);
     if (!memory)
         return false;
-    HBITMAP bitmap = monochrome ? CreateBitmap(width, height, 1, 1, nullptr)
-                                : CreateCompatibleBitmap(source, width, height);
+    HBITMAP bitmap = CreateBitmapFor(source, width, height, kind);
     HGDIOBJ old = bitmap ? SelectObject(memory, bitmap) : nullptr;
     if (!old || old == HGDI_ERROR) {
         if (bitmap)
@@ -198,12 +213,17 @@ RECT RectFromPoints(const POINT* a, const POINT* b) {
 
 bool CreateMemoryDC(HDC* dc, HGDIOBJ* oldBitmap, HDC source, int width, int height, const CBrushSpec* fill,
                     bool copy, int sx, int sy) {
-    return MakeMemoryDcOf(dc, oldBitmap, source, width, height, false, fill, copy, sx, sy);
+    return MakeMemoryDcOf(dc, oldBitmap, source, width, height, BitmapKind::compatible, fill, copy, sx, sy);
+}
+
+bool CreateTrueColorDC(HDC* dc, HGDIOBJ* oldBitmap, HDC source, int width, int height, const CBrushSpec* fill,
+                       bool copy, int sx, int sy) {
+    return MakeMemoryDcOf(dc, oldBitmap, source, width, height, BitmapKind::trueColor, fill, copy, sx, sy);
 }
 
 bool CreateMaskDC(HDC* dc, HGDIOBJ* oldBitmap, HDC source, int width, int height, const CBrushSpec* fill,
                   bool copy, int sx, int sy) {
-    return MakeMemoryDcOf(dc, oldBitmap, source, width, height, true, fill, copy, sx, sy);
+    return MakeMemoryDcOf(dc, oldBitmap, source, width, height, BitmapKind::monochrome, fill, copy, sx, sy);
 }
 
 void DeleteMemoryDC(HDC* dc, HGDIOBJ* oldBitmap) {
@@ -233,6 +253,16 @@ BYTE GetScreenBitsPerPixel() {
     if (!screen.get())
         return 1;
     return static_cast<BYTE>(GetDeviceCaps(screen.get(), BITSPIXEL));
+}
+
+bool HoldsExactColors(HDC dc) {
+    if (GetScreenBitsPerPixel() >= 32)
+        return true;
+    if (!dc || GetObjectType(dc) != OBJ_MEMDC)
+        return false;
+    BITMAP bitmap;
+    const HGDIOBJ selected = GetCurrentObject(dc, OBJ_BITMAP);
+    return selected && GetObject(selected, sizeof(bitmap), &bitmap) == sizeof(bitmap) && bitmap.bmBitsPixel >= 24;
 }
 
 COLORREF GetNearestColorAtDepth(HDC dc, COLORREF color, bool useKind, int kind) {
@@ -309,7 +339,7 @@ void FillRectExact(HDC dc, int x, int y, int cx, int cy, const LOGBRUSH* brush) 
         SolidFillWithGdi(dc, r, *brush); // hatched and pattern brushes always go through GDI
         return;
     }
-    if (GetScreenBitsPerPixel() >= 32) {
+    if (HoldsExactColors(dc)) {
         SolidFillWithGdi(dc, r, *brush);
         return;
     }
@@ -377,7 +407,7 @@ void DrawShapeExact(HDC dc, BYTE shape, int left, int top, int right, int bottom
     const int half = pw / 2;
     const int br = half + pw % 2 - 1;
     const int tl = shape ? br : half;
-    if (!IsExactColorCase(pen, brush)) {
+    if (!IsExactColorCase(dc, pen, brush)) {
         if (shape)
             Ellipse(dc, left + tl, top + tl, right - br, bottom - br);
         else
@@ -412,7 +442,7 @@ void DrawRectangleExact(HDC dc, const RECT* rect) {
     LOGBRUSH brush = {BS_SOLID, 0, 0};
     ReadCurrentPen(dc, &pen);
     ReadCurrentBrush(dc, &brush);
-    if (!IsExactColorCase(pen, brush)) {
+    if (!IsExactColorCase(dc, pen, brush)) {
         Rectangle(dc, r.left, r.top, r.right, r.bottom);
         return;
     }

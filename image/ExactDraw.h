@@ -1,10 +1,11 @@
 // Drawing into memory DCs for the canvas, the raster engine and printing: memory DCs, blits through a
 // monochrome mask, rectangle fills, shapes with the DC's current pen and brush, two-colour gradients.
 //
-// Exact-colour drawing: on a screen below 32 bits per pixel GDI maps pen and brush colours to the device,
-// so the shape and fill functions there render the shape's coverage as masks and write the colour values
-// into the pixels through a 32-bit image. On 32-bit screens, for black and white, and for hatched or
-// pattern brushes they draw with GDI directly.
+// Exact-colour drawing: into a bitmap of fewer than 24 bits per pixel on a screen below 32 bits GDI maps
+// pen and brush colours to the device, so the shape and fill functions there render the shape's coverage as
+// masks and write the colour values into the pixels through a 32-bit image. On 32-bit screens, into
+// true-colour memory DCs, for black and white, and for hatched or pattern brushes they draw with GDI
+// directly.
 //
 // Every function does nothing (or returns false, 0) for a null DC or a null required pointer.
 #pragma once
@@ -21,6 +22,10 @@ class CBrushSpec;
 // and copies width x height from source at (sx, sy) when copy is set. *dc is null when that failed.
 bool CreateMemoryDC(HDC* dc, HGDIOBJ* oldBitmap, HDC source, int width, int height, const CBrushSpec* fill,
                     bool copy, int sx, int sy);
+// The same with a bitmap that holds every colour exactly, for pictures that are edited: compatible with the
+// source on screens of 32 bits, else a 24-bit DIB section (bitmaps compatible with it are DIB sections too).
+bool CreateTrueColorDC(HDC* dc, HGDIOBJ* oldBitmap, HDC source, int width, int height, const CBrushSpec* fill,
+                       bool copy, int sx, int sy);
 // The same with a monochrome bitmap.
 bool CreateMaskDC(HDC* dc, HGDIOBJ* oldBitmap, HDC source, int width, int height, const CBrushSpec* fill,
                   bool copy, int sx, int sy);
@@ -30,6 +35,9 @@ void DeleteMemoryDC(HDC* dc, HGDIOBJ* oldBitmap);
 HBITMAP CreateBitmapOfKind(HDC dc, int width, int height, int kind);
 // BITSPIXEL of the screen; 1 when no screen DC can be had.
 BYTE GetScreenBitsPerPixel();
+// Whether the DC keeps every colour drawn into it: any DC on a screen of 32 bits, else a memory DC whose
+// bitmap has 24 or more bits per pixel.
+bool HoldsExactColors(HDC dc);
 // The colour GetNearestColor reports for a 1 x 1 bitmap of that kind (16 unless useKind); unchanged on failure.
 COLORREF GetNearestColorAtDepth(HDC dc, COLORREF color, bool useKind, int kind);
 

@@ -18,9 +18,7 @@ inline char KindAt(const CImageFormat* format, int x, int y) {
 // Selects (2, 2, 6, 6) of an 8 x 6 icon of the depth, moves it two pixels right and checks the whole image:
 // the cleared source is transparent, the moved opaque pixels land as they were, its transparent pixels leave
 // what lies below, its inverse pixels invert it (transparent and inverse swap), and nothing else changes.
-// Without exact colours (a 24-bit image on a screen of fewer bits) only the kinds are compared.
-inline void ExpectInverseMoveKeepsKinds(HWND canvas, const CImageFormat* original, const std::string& what,
-                                        bool exactColors = true) {
+inline void ExpectInverseMoveKeepsKinds(HWND canvas, const CImageFormat* original, const std::string& what) {
     SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_SELECTION);
     SendMessageA(canvas, XIM_SETBKMODE, 0, 1);
     SendMessageA(canvas, XIM_SELECTFORMAT, 0, 1);
@@ -45,9 +43,7 @@ inline void ExpectInverseMoveKeepsKinds(HWND canvas, const CImageFormat* origina
             const char floating = PtInRect(&moved, p) ? KindAt(original, x - 2, y) : 't';
             if (floating == 'o') {
                 EXPECT_EQ('o', KindAt(got, x, y)) << at;
-                if (exactColors) {
-                    EXPECT_EQ(ColorAt(original, x - 2, y), ColorAt(got, x, y)) << at;
-                }
+                EXPECT_EQ(ColorAt(original, x - 2, y), ColorAt(got, x, y)) << at;
                 continue;
             }
             if (floating == 'i' && below != 'o') {
@@ -55,7 +51,7 @@ inline void ExpectInverseMoveKeepsKinds(HWND canvas, const CImageFormat* origina
                 continue;
             }
             EXPECT_EQ(below, KindAt(got, x, y)) << at;
-            if (below != 'o' || !exactColors)
+            if (below != 'o')
                 continue;
             if (floating == 't') {
                 EXPECT_EQ(ColorAt(original, x, y), ColorAt(got, x, y)) << at;

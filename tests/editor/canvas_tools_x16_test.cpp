@@ -1,7 +1,6 @@
 // test-screen: x16
-// On a 16-bit screen the planes hold colours as the screen shows them: shapes, lines and fills must still
-// leave exact palette colours in the committed format, and the picker must hand back palette colours;
-// 32-bit images keep colours the screen cannot show.
+// On a 16-bit screen shapes, lines and fills must still leave exact palette colours in the committed format,
+// the picker must hand back palette colours, and 32-bit images keep colours the screen cannot show.
 #include "FormatPixels.h"
 
 #include "../app/ModalDriver.h"

@@ -1,6 +1,5 @@
 // test-screen: x16
-// On a 16-bit screen the planes hold colours as the screen shows them: turned and inverted palette icons
-// must still commit back exactly.
+// On a 16-bit screen turned and inverted palette icons must still commit back exactly.
 #include "CanvasTestUtil.h"
 
 using namespace canvas;

@@ -1,6 +1,6 @@
 // test-screen: x16
-// On a 16-bit screen the planes hold colours as the screen shows them: strokes, palettes and colour
-// replacement must still leave exact colours, transparent and inverse pixels in the committed format.
+// On a 16-bit screen strokes, palettes and colour replacement must still leave exact colours, transparent
+// and inverse pixels in the committed format.
 #include "FormatPixels.h"
 
 #include "controls/PaletteSettings.h"

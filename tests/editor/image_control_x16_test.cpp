@@ -1,6 +1,6 @@
 // test-screen: x16
-// On a 16-bit screen the planes hold colours as the screen shows them: transparent and inverse pixels and
-// palette images must still come back exactly.
+// On a 16-bit screen the planes still hold every colour exactly: transparent and inverse pixels show the
+// screen colour and its inverse as given, and palette images come back exactly.
 #include "FormatPixels.h"
 
 #include <functional>
@@ -25,12 +25,11 @@ TEST_F(ImageControlX16Test, PaletteIconsCommitBackByteExactly) {
     }
 }
 
-TEST_F(ImageControlX16Test, TransparentPixelsShowTheScreenColourAsTheScreenShowsIt) {
-    COLORREF screen = RGB(3, 130, 129);
+TEST_F(ImageControlX16Test, TransparentPixelsShowTheScreenColourExactly) {
+    const COLORREF screen = RGB(3, 130, 129); // no colour of a 16-bit screen
     FormatPtr original(MakeFormat(8, 6, 24, true));
     CMultiImage image = MakeImage(IMAGE_KIND_ICON, {DuplicateImageFormat(original.get())});
     HWND canvas = Canvas(&image, 1, screen);
-    MapToScreenColor(&screen);
     EXPECT_EQ(screen, static_cast<COLORREF>(SendMessageA(canvas, XIM_GETSCREENCOLOR, 0, 0)));
     FormatPtr shown(ImageFormatFromDcBits(Data(canvas)->m_imagePlane.dc, 32));
     const uint32_t inverse = Rgb(GetInverseColor(screen));

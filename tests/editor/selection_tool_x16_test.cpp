@@ -1,6 +1,6 @@
 // test-screen: x16
-// On a 16-bit screen an icon's inverse pixels are drawn through encoded copies of the planes: moved in
-// transparent mode they still invert what lies below, and the other pixels keep their exact colours.
+// On a 16-bit screen an icon's inverse pixels, moved in transparent mode, still invert what lies below, and
+// the other pixels keep their exact colours.
 #include "SelectionMoveCheck.h"
 
 using namespace canvas;
@@ -35,14 +35,14 @@ TEST_F(SelectionToolX16Test, InversePixelsOnASixteenBitScreen) {
     }
 }
 
-// The same move keeps every other pixel's kind on this screen, at every depth below 32 bits. The screen
-// holds fewer colours than 24 bits, so there only the kinds are compared.
+// The same move keeps every other pixel's kind and colour on this screen, at every depth below 32 bits: the
+// planes hold 24-bit colours the screen cannot show.
 TEST_F(SelectionToolX16Test, InverseSelectionMoveKeepsEveryPixelsKind) {
     for (int bits : {1, 4, 8, 24}) {
         FormatPtr original(MakeFormat(8, 6, bits, true));
         CMultiImage image = MakeImage(IMAGE_KIND_ICON, {DuplicateImageFormat(original.get())});
         HWND canvas = Canvas(&image, 1, RGB(3, 130, 129));
-        ExpectInverseMoveKeepsKinds(canvas, original.get(), "icon " + std::to_string(bits), bits <= 8);
+        ExpectInverseMoveKeepsKinds(canvas, original.get(), "icon " + std::to_string(bits));
         DestroyWindow(canvas);
     }
 }

@@ -165,10 +165,9 @@ TEST(DcFormats, ScreenColoursAndMasksInDcs) {
         COLORREF c = RGB(0x99, 0x66, 0x33);
         MapToScreenColor(&c);
         EXPECT_EQ(RGB(0x99, 0x66, 0x33), c);
-        EXPECT_EQ(RGB(0x66, 0x99, 0xCC), GetInverseColor(RGB(0x99, 0x66, 0x33)));
-    } else {
-        EXPECT_EQ(Representable(RGB(0x66, 0x99, 0xCC)), GetInverseColor(RGB(0x99, 0x66, 0x33)));
     }
+    // Exact on every screen: the canvas's planes hold every colour.
+    EXPECT_EQ(RGB(0x66, 0x99, 0xCC), GetInverseColor(RGB(0x99, 0x66, 0x33)));
     TestDc color(3, 2), mask(3, 2, true);
     FormatPtr image = Make32(3, 2, {0xFF000000u, 0, 0x80FFFFFFu, 0x00FFFFFFu, 0x01000000u, 0});
     EXPECT_FALSE(ShowAlphaMaskInDc(color.dc(), image.get())) << "not a monochrome bitmap";

@@ -1,0 +1,2 @@
+// test-screen: x16
+#include "GreyPaletteChecks.h"

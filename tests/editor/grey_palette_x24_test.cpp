@@ -1,0 +1,2 @@
+// test-screen: x24
+#include "GreyPaletteChecks.h"
