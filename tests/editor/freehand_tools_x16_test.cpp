@@ -20,7 +20,7 @@ class FreehandToolsX16Test : public CanvasTest {
 };
 
 TEST_F(FreehandToolsX16Test, StrokesLeaveExactColours) {
-    for (int bits : {4, 8}) { // deeper images hold only what a 16-bit screen shows
+    for (int bits : {4, 8, 24}) { // 24-bit pixels stay exact though the screen cannot show them
         FormatPtr original(MakeFormat(8, 6, bits, true));
         CMultiImage image = MakeImage(IMAGE_KIND_ICON, {DuplicateImageFormat(original.get())});
         HWND canvas = ToolCanvas(&image, TOOL_PENCIL);
