@@ -85,13 +85,9 @@ boolean JpegFillInputBuffer(j_decompress_ptr cinfo)
         count = 0; // an exception must not cross libjpeg's frames
     }
     if (count == 0) {
-        if (self->startOfFile)
-            ERREXIT(cinfo, JERR_INPUT_EMPTY);
-        WARNMS(cinfo, JWRN_JPEG_EOF);
-        // An end-of-image marker lets libjpeg finish with what it has.
-        self->buffer[0] = 0xFF;
-        self->buffer[1] = JPEG_EOI;
-        count = 2;
+        // libjpeg asks for more only before the end-of-image marker. Feeding it a marker instead, as its own
+        // sources do with a warning, would open a cut file with its missing rows made up.
+        ERREXIT(cinfo, self->startOfFile ? JERR_INPUT_EMPTY : JERR_INPUT_EOF);
     }
     self->source.next_input_byte = self->buffer;
     self->source.bytes_in_buffer = count;

@@ -65,7 +65,8 @@ void StoreU32(std::vector<BYTE>& out, uint32_t value)
 }
 
 // Reads the 16-bit count at `countOffset` and that many 4-byte entries from `entriesOffset`; a count
-// the file cannot hold is refused before anything is allocated for it.
+// the file cannot hold is refused before anything is allocated for it. A palette without colours is
+// refused too: a caller would pad it with black and map every pixel to black.
 int ReadEntryBlock(const PaletteSource& source, uint32_t countOffset, uint32_t entriesOffset,
                    std::vector<BYTE>& entries, size_t& count)
 {
@@ -73,7 +74,9 @@ int ReadEntryBlock(const PaletteSource& source, uint32_t countOffset, uint32_t e
     if (int code = source.ReadAt(countOffset, countBytes, sizeof countBytes, PaletteCorrupted))
         return code;
     count = GetU16(countBytes);
-    if (count != 0 && (entriesOffset > source.size || count * 4 > source.size - entriesOffset))
+    if (count == 0)
+        return PaletteCorrupted;
+    if (entriesOffset > source.size || count * 4 > source.size - entriesOffset)
         return PaletteReadError;
     entries.resize(count * 4);
     return source.ReadAt(entriesOffset, entries.data(), static_cast<uint32_t>(entries.size()), PaletteReadError);
@@ -153,13 +156,15 @@ int ReadJascPalette(const PaletteSource& source, ColorList& colors)
     if (int code = source.ReadAt(kJascTextOffset, text.data(), static_cast<uint32_t>(text.size()), PaletteCorrupted))
         return code;
 
-    // From here on a malformed text leaves the list empty.
-    colors.clear();
     JascTokens tokens(text);
     std::string signatureRest, version, countLine;
-    if (!tokens.NextLine(signatureRest) || !tokens.NextLine(version) || !tokens.NextLine(countLine))
+    const bool header = tokens.NextLine(signatureRest) && tokens.NextLine(version) && tokens.NextLine(countLine);
+    const int count = header ? StringToInt(countLine) : -1;
+    // No colours: refused as the binary formats refuse it, with the list as it was.
+    if (count == 0)
         return PaletteCorrupted;
-    const int count = StringToInt(countLine);
+    // From here on a malformed text leaves the list empty.
+    colors.clear();
     if (count < 0)
         return PaletteCorrupted;
 

@@ -32,9 +32,10 @@ constexpr size_t kMaxRiffPaletteColors = 256;
 // Colours the own format's 16-bit count can express; longer lists are refused.
 constexpr size_t kMaxOwnPaletteColors = 65535;
 
-// Replaces the list's contents with the colours of the file. The list is left as it was when the
-// file cannot be opened or read, and is emptied when a JASC text turns out to be malformed. RIFF
-// entries lose their flags byte so the colours are always plain RGB values.
+// Replaces the list's contents with the colours of the file. A file of no colours is refused as
+// PaletteCorrupted. The list is left as it was when the file cannot be opened or read or holds no
+// colours, and is emptied when a JASC text turns out to be malformed. RIFF entries lose their flags
+// byte so the colours are always plain RGB values.
 int ReadPaletteFile(const char* path, ColorList* colors);
 
 // Writes the list as `fileType`. `colorsWritten`, when given, receives the number of colours the
@@ -47,6 +48,7 @@ int WriteRiffPaletteFile(const char* path, const ColorList* colors, size_t* colo
 int WriteBinaryPaletteFile(const char* path, const ColorList* colors, size_t* colorsWritten = nullptr);
 
 // The own format under any name, as the palette control keeps it: read with reading shared (a file that is
-// not of the own format answers PaletteUnsupported), written beside the target and moved over it.
+// not of the own format answers PaletteUnsupported, one of no colours PaletteCorrupted), written beside the
+// target and moved over it.
 int ReadOwnPaletteFile(const char* path, ColorList* colors);
 int WriteOwnPaletteFile(const char* path, const ColorList* colors);

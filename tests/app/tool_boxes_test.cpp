@@ -1,20 +1,29 @@
 // test-screen: x24
 // The main frame's tool boxes: made with their controls and captions, shown and hidden from the View menu,
 // their layout kept in the registry between runs, and the colour box's swatches kept in the swatch file.
+#include "app/ChildFrame.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
 #include "controls/ToolCodes.h"
 #include "controls/XDrawToolsControl.h"
 #include "controls/XPickBrushControl.h"
+#include "editor/EditImageControl.h"
+#include "framework/FileDlg.h"
+#include "image/DibLayout.h"
+#include "image/DrawSpecs.h"
+#include "image/ImageFormat.h"
 #include "image/PaletteFile.h"
 
+#include "tests/TestUtil.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/app/ModalDriver.h"
 #include "tests/app/ProductKeyGuard.h"
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +65,16 @@ class ToolBoxesTest : public MainFrameFixture {
         Pump();
         m_app.reset();
         MainFrameFixture::SetUp();
+    }
+    // The colour box's swatches as it writes them to the swatch file.
+    ColorList BoxSwatches() {
+        const std::string copy = CEditorApp::GetModuleFolder() + "\\swatch-check.pal";
+        ColorList list;
+        EXPECT_EQ(0,
+                  SendMessageA(m_frame->m_colorBoxWnd, XPBM_WRITESWATCHES, 0, reinterpret_cast<LPARAM>(copy.c_str())));
+        EXPECT_EQ(0, ReadPaletteFile(copy.c_str(), &list));
+        DeleteFileA(copy.c_str());
+        return list;
     }
     // The check the View menu's update gives the command.
     int CheckOf(UINT id) {
@@ -535,21 +554,12 @@ TEST_F(ToolBoxesTest, SwatchesAreWrittenOnCloseAndReadAtStart) {
     ASSERT_NE(nullptr, m_frame->m_colorBoxWnd);
     ColorList colors;
     ASSERT_NE(0, ReadPaletteFile(SwatchFile().c_str(), &colors)); // no file yet
-    const std::string copy = CEditorApp::GetModuleFolder() + "\\swatch-check.pal";
-    const auto boxSwatches = [this, &copy]() {
-        ColorList list;
-        EXPECT_EQ(0,
-                  SendMessageA(m_frame->m_colorBoxWnd, XPBM_WRITESWATCHES, 0, reinterpret_cast<LPARAM>(copy.c_str())));
-        EXPECT_EQ(0, ReadPaletteFile(copy.c_str(), &list));
-        DeleteFileA(copy.c_str());
-        return list;
-    };
 
     // The swatch file is read at start.
     const ColorList stored = {RGB(12, 34, 56), RGB(1, 2, 3), RGB(200, 100, 50)};
     ASSERT_EQ(0, WritePaletteFile(SwatchFile().c_str(), &stored, PaletteFileOwn));
     Restart();
-    ASSERT_EQ(stored, boxSwatches());
+    ASSERT_EQ(stored, BoxSwatches());
 
     // With a true-colour image the grid shows the swatches; New Swatch adds a white one, and closing
     // writes them.
@@ -564,6 +574,18 @@ TEST_F(ToolBoxesTest, SwatchesAreWrittenOnCloseAndReadAtStart) {
     ASSERT_EQ(stored.size() + 1, colors.size());
     EXPECT_TRUE(std::equal(stored.begin(), stored.end(), colors.begin()));
     EXPECT_EQ(RGB(255, 255, 255), colors.back());
+}
+
+// A swatch file of no colours (as closing writes after every swatch was deleted) leaves the box its own
+// swatches, as a missing file does, instead of an empty grid.
+TEST_F(ToolBoxesTest, SwatchFileWithoutColoursLeavesTheDefaultSwatches) {
+    ColorList defaults;
+    GetDefaultColors(24, &defaults);
+    ASSERT_EQ(defaults, BoxSwatches());
+    const ColorList none;
+    ASSERT_EQ(0, WritePaletteFile(SwatchFile().c_str(), &none, PaletteFileOwn));
+    Restart();
+    EXPECT_EQ(defaults, BoxSwatches());
 }
 
 TEST_F(ToolBoxesTest, PaletteOptionsReachTheColorBoxOnlyAfterOk) {
@@ -609,6 +631,95 @@ TEST_F(ToolBoxesTest, LoadPaletteWithoutAnImageAsksForOne) {
     m_frame->OnLoadPalette();
     EXPECT_EQ(1u, driver.StepsRun());
     EXPECT_EQ("You cannot change the palette now! Open an image first!", text);
+}
+
+// While it lives, the file dialogs answer with this path.
+class ChosenFile {
+  public:
+    explicit ChosenFile(std::string path) : m_previous(SetFileDialogFunction(Choose)) { Path() = std::move(path); }
+    ~ChosenFile() { SetFileDialogFunction(m_previous); }
+    ChosenFile(const ChosenFile&) = delete;
+    ChosenFile& operator=(const ChosenFile&) = delete;
+    static std::string& Path() {
+        static std::string path;
+        return path;
+    }
+
+  private:
+    static BOOL Choose(bool, OPENFILENAMEA* record) {
+        lstrcpynA(record->lpstrFile, Path().c_str(), static_cast<int>(record->nMaxFile));
+        return TRUE;
+    }
+    FileDialogFunction m_previous;
+};
+
+// What Load Palette may change: the picture and its palette, the colour box's cells and colours, the
+// history.
+struct PaletteState {
+    std::vector<BYTE> block;
+    ColorList cells;
+    COLORREF fore = 0;
+    COLORREF back = 0;
+    bool modified = false;
+    bool canUndo = false;
+
+    static PaletteState Of(HWND editor, HWND box) {
+        PaletteState state;
+        const auto* format = reinterpret_cast<const CImageFormat*>(SendMessageA(editor, XEIM_GETIMAGE, 1, 0));
+        if (format && format->HasBlock()) {
+            const BYTE* bytes = reinterpret_cast<const BYTE*>(format->m_header);
+            state.block.assign(bytes, bytes + format->m_blockSize);
+        }
+        SendMessageA(box, XPBM_GETPALETTECOLORS, 0, reinterpret_cast<LPARAM>(&state.cells));
+        state.fore = reinterpret_cast<const CBrushSpec*>(SendMessageA(box, XPBM_GETFOREBRUSH, 0, 0))->GetColor();
+        state.back = reinterpret_cast<const CBrushSpec*>(SendMessageA(box, XPBM_GETBACKBRUSH, 0, 0))->GetColor();
+        state.modified = SendMessageA(editor, XEIM_ISMODIFIED, 0, 0) != 0;
+        state.canUndo = SendMessageA(editor, XEIM_CANUNDO, 0, 0) != 0;
+        return state;
+    }
+};
+
+// A palette file of no colours would pad the palette with black and turn every pixel black: in each format
+// it is refused with the palette load error, and the picture and the colour box stay as they were.
+TEST_F(ToolBoxesTest, LoadPaletteOfNoColoursIsRefusedAndChangesNothing) {
+    ASSERT_TRUE(m_app->OpenDocumentFile(TestDataPath("image/files/pillow-8bit.bmp").c_str()));
+    ASSERT_FALSE(m_app->GetImageFrames().empty());
+    CChildFrame* frame = m_app->GetImageFrames().back();
+    const HWND editor = frame->GetView().GetEditorWnd();
+    const HWND box = m_frame->m_colorBoxWnd;
+    const PaletteState before = PaletteState::Of(editor, box);
+    ASSERT_EQ(256u, before.cells.size());
+    ASSERT_FALSE(before.block.empty());
+
+    const struct {
+        const char* what;
+        std::string bytes;
+    } files[] = {
+        // "RIFF", size 20, "PAL data", chunk size 8, version 0x0300, count 0, the closing zero
+        {"RIFF", std::string("RIFF\x14\0\0\0PAL data\x08\0\0\0\0\x03\0\0\0\0\0\0", 28)},
+        // "C", count 0, 47 zero bytes
+        {"own", std::string("C") + std::string(49, '\0')},
+        {"JASC", "JASC-PAL\r\n0100\r\n0\r\n"},
+    };
+    const ChosenFile chosen(TestTempPath("lum-no-colours.pal"));
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        {
+            std::ofstream out(ChosenFile::Path(), std::ios::binary | std::ios::trunc);
+            out << f.bytes;
+        }
+        const std::vector<std::string> shown = AnswerMessageBoxes({IDOK}, [this] { m_frame->OnLoadPalette(); });
+        EXPECT_EQ(std::vector<std::string>{"An error occurred when loading the palette!"}, shown);
+        const PaletteState after = PaletteState::Of(editor, box);
+        EXPECT_TRUE(before.block == after.block) << "the picture or its palette changed";
+        EXPECT_TRUE(before.cells == after.cells) << "the colour box's cells changed";
+        EXPECT_EQ(before.fore, after.fore);
+        EXPECT_EQ(before.back, after.back);
+        EXPECT_EQ(before.modified, after.modified);
+        EXPECT_EQ(before.canUndo, after.canUndo);
+    }
+    DeleteFileA(ChosenFile::Path().c_str());
+    SendMessageA(editor, XEIM_SETMODIFIED, 0, 0); // closes without a question
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// The JPEG decoder: baseline, progressive, subsampled, grey, CMYK and truncated files against djpeg and
-// Pillow (tests/data/codec/make_expected.py), the resolution rules, and broken input that must fail
-// cleanly with every block freed.
+// The JPEG decoder: baseline, progressive, subsampled, grey and CMYK files, and a progressive file whose
+// later scans were left out, against djpeg and Pillow (tests/data/codec/make_expected.py), the resolution
+// rules, and broken or cut input that must fail cleanly with every block freed.
 #include "codec/CodecStream.h"
 #include "codec/JpegDecoder.h"
 #include "codec/LoadImagePixels.h"
@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -219,19 +222,59 @@ TEST_F(JpegDecoderTest, BrokenInputFailsCleanly)
     }
 }
 
-TEST_F(JpegDecoderTest, DataCutMidScanDecodesWhatIsThere)
+// A file whose data ends before its end-of-image marker is refused: libjpeg would make up the missing
+// rows. Baseline files end inside their one scan, progressive ones inside a later scan, so rows of every
+// kind are cut.
+TEST_F(JpegDecoderTest, DataEndingEarlyIsRefused)
 {
-    // Cut inside the one scan of a baseline file (the truncated progressive file is among the fixtures).
-    const Bytes good = codec_test::ReadFileBytes(JpegPath("video-001.jpeg"));
-    for (size_t cut : {good.size() / 3, good.size() / 2, good.size() - 40}) {
-        SCOPED_TRACE(cut);
+    struct Case {
+        const char* name;
+        size_t keep; // bytes kept from the start; 0 keeps half
+        size_t drop; // else bytes dropped from the end
+    } cases[] = {
+        {"video-001.jpeg", 0, 0},
+        {"video-001.jpeg", 7000, 0},
+        {"video-001.jpeg", 0, 40},
+        {"video-001.jpeg", 0, 2}, // every row there, the end-of-image marker missing
+        {"video-001.progressive.jpeg", 0, 0},
+        {"video-001.progressive.jpeg", 0, 2},
+        {"video-001.q50.420.progressive.jpeg", 0, 0},
+        {"video-005.gray.jpeg", 0, 0},
+        {"video-005.gray.jpeg", 0, 40},
+        {"video-005.gray.q50.2x2.progressive.jpeg", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Bytes whole = codec_test::ReadFileBytes(JpegPath(c.name));
+        ASSERT_GT(whole.size(), 2000u) << c.name;
+        const size_t kept = c.drop ? whole.size() - c.drop : c.keep ? std::min(c.keep, whole.size()) : whole.size() / 2;
+        SCOPED_TRACE(std::string(c.name) + " cut to " + std::to_string(kept) + " of " + std::to_string(whole.size()));
         EXPECT_TRUE(codec_test::HeapBalanced([&] {
-            MemoryStream stream(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
+            MemoryStream stream(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(kept)));
             CJpegCodec image;
-            EXPECT_TRUE(image.Decode(&stream)) << image.GetLastErrorText();
-            EXPECT_EQ(image.GetWidth(), 150);
-            EXPECT_EQ(image.GetHeight(), 103);
+            EXPECT_FALSE(image.Decode(&stream));
+            EXPECT_STREQ(image.GetLastErrorText(), "Premature end of input file");
         })) << "library blocks leaked";
+    }
+}
+
+// Other damage libjpeg only warns about still decodes as before: bytes of junk before a marker are skipped.
+TEST_F(JpegDecoderTest, JunkBeforeAMarkerStillDecodes)
+{
+    const Bytes whole = codec_test::ReadFileBytes(JpegPath("video-001.jpeg"));
+    ASSERT_EQ(whole[20], 0xFF) << "a marker after the 18-byte JFIF segment";
+    Bytes junk = whole;
+    junk.insert(junk.begin() + 20, {0x00, 0x17, 0x42});
+    CJpegCodec expected;
+    MemoryStream wholeStream(whole);
+    ASSERT_TRUE(expected.Decode(&wholeStream)) << expected.GetLastErrorText();
+    CJpegCodec image;
+    MemoryStream junkStream(junk);
+    ASSERT_TRUE(image.Decode(&junkStream)) << image.GetLastErrorText();
+    ASSERT_EQ(image.GetDibSize(), expected.GetDibSize());
+    for (int32_t row = 0; row < expected.GetHeight(); ++row) {
+        ASSERT_EQ(0, std::memcmp(image.GetRowBits(static_cast<uint32_t>(row)),
+                                 expected.GetRowBits(static_cast<uint32_t>(row)), expected.GetRowWidth()))
+            << "row " << row;
     }
 }
 

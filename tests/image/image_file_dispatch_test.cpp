@@ -95,6 +95,18 @@ TEST(ImageFileDispatch, PngAndJpegLoadAsOne32BitFormat) {
     }
 }
 
+// The first half of a fixture under another name in the scratch folder.
+std::string FirstHalfAs(const std::string& source, const char* name) {
+    std::ifstream in(source, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_GT(whole.size(), 100u) << source;
+    const std::string target = TestTempPath(name);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << whole.substr(0, whole.size() / 2);
+    return target;
+}
+
+// Missing, foreign and cut files are refused as files that cannot be opened, whichever decoder tries them.
 TEST(ImageFileDispatch, PngJpegFailures) {
     const std::string missing = TestTempPath("absent.png");
     const std::string junk = TestTempPath("junk.jpg");
@@ -102,7 +114,16 @@ TEST(ImageFileDispatch, PngJpegFailures) {
         std::ofstream out(junk, std::ios::binary);
         out << std::string(500, 'Z');
     }
-    for (const std::string& path : {missing, junk}) {
+    const std::string refused[] = {
+        missing,
+        junk,
+        FirstHalfAs(CodecFixture("png/basn2c08.png"), "cut.png"),
+        FirstHalfAs(CodecFixture("jpeg/video-001.jpeg"), "cut-baseline.jpg"),
+        FirstHalfAs(CodecFixture("jpeg/video-001.progressive.jpeg"), "cut-progressive.jpeg"),
+        FirstHalfAs(CodecFixture("jpeg/video-005.gray.jpeg"), "cut-grey.jpg"),
+        FirstHalfAs(CodecFixture("jpeg/video-005.gray.q50.2x2.progressive.jpeg"), "cut-grey-progressive.jpg"),
+    };
+    for (const std::string& path : refused) {
         SCOPED_TRACE(path);
         ListGuard formats;
         CImageIoResult result;

@@ -156,10 +156,8 @@ TEST_F(PaletteFileTest, ReadDispatchesBySignatureAndRefusesBadFiles)
         {"unknown signature", Text("BM\x10\x20 and more"), PaletteUnsupported, kUntouched},
         {"lower-case riff", Cat({Text("riff"), Bytes(40, 0)}), PaletteUnsupported, kUntouched},
         {"riff cut before its count", Cat({Text("RIFF"), Bytes(17, 0)}), PaletteCorrupted, kUntouched},
-        {"riff count 0", Cat({RiffHeader(0), U32(0)}), PaletteOk, {}},
         {"riff count 3, two entries", Cat({RiffHeader(3), U32(1), U32(2)}), PaletteReadError, kUntouched},
         {"riff count 65535, no entries", RiffHeader(0xFFFF), PaletteReadError, kUntouched},
-        {"own count 0 without padding", Text(std::string("C\0\0\0", 4)), PaletteOk, {}},
         {"own count 65535, no colours", OwnHeader(0xFFFF), PaletteReadError, kUntouched},
         {"own count 1, half a colour", Cat({OwnHeader(1), U16(7)}), PaletteReadError, kUntouched},
         {"own header cut before colours", Cat({Text("C"), U16(2), Bytes(10, 0)}), PaletteReadError,
@@ -172,6 +170,47 @@ TEST_F(PaletteFileTest, ReadDispatchesBySignatureAndRefusesBadFiles)
         EXPECT_EQ(c.code, Read("case.pal", colors));
         EXPECT_EQ(c.expected, colors);
     }
+}
+
+// A palette of no colours would reach an image as 256 black entries: every format refuses it and leaves
+// the caller's list as it was, also when this program wrote it.
+TEST_F(PaletteFileTest, PaletteWithoutColoursIsRefused)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"riff count 0", Cat({RiffHeader(0), U32(0)})},
+        {"riff count 0, entries after it", Cat({RiffHeader(0), U32(0x00FF0000), U32(0)})},
+        {"own count 0", Cat({OwnHeader(0)})},
+        {"own count 0 without padding", Text(std::string("C\0\0\0", 4))},
+        {"own count 0, colours after it", Cat({OwnHeader(0), U32(0x00123456)})},
+        {"jasc count 0", Text("JASC-PAL\r\n0100\r\n0\r\n")},
+        {"jasc count 0, colours after it", Text("JASC-PAL\r\n0100\r\n0\r\n1 2 3\r\n")},
+        {"jasc count line without a number", Text("JASC-PAL\r\n0100\r\n\r\n1 2 3\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("none.pal", c.bytes);
+        ColorList colors = kUntouched;
+        EXPECT_EQ(PaletteCorrupted, Read("none.pal", colors));
+        EXPECT_EQ(kUntouched, colors);
+    }
+
+    const ColorList none;
+    for (int type : {int(PaletteFileRiff), int(PaletteFileOwn)}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(PaletteOk, WritePaletteFile(Path("written.pal").c_str(), &none, type));
+        ColorList colors = kUntouched;
+        EXPECT_EQ(PaletteCorrupted, Read("written.pal", colors));
+        EXPECT_EQ(kUntouched, colors);
+    }
+    // The palette control's own reader takes the own format under any name, and no empty one either.
+    Put("none.colours", OwnHeader(0));
+    ColorList colors = kUntouched;
+    EXPECT_EQ(PaletteCorrupted, ReadOwnPaletteFile(Path("none.colours").c_str(), &colors));
+    EXPECT_EQ(kUntouched, colors);
 }
 
 TEST_F(PaletteFileTest, ReadsJascText)
@@ -190,7 +229,6 @@ TEST_F(PaletteFileTest, ReadsJascText)
         {"low 8 bits of each number", "JASC-PAL\r\n0100\r\n1\r\n256 257 -1\r\n", {RGB(0, 1, 255)}},
         {"colours beyond the count are ignored", "JASC-PAL\r\n0100\r\n1\r\n1 2 3\r\n4 5 6\r\n",
          {RGB(1, 2, 3)}},
-        {"count 0", "JASC-PAL\r\n0100\r\n0\r\n", {}},
         {"bare signature line", "JASC\n0100\n1\n9 8 7\n", {RGB(9, 8, 7)}},
     };
     for (const Case& c : cases) {
@@ -343,7 +381,7 @@ TEST_F(PaletteFileTest, WritesOwnFormatByteForByte)
 
 TEST_F(PaletteFileTest, WrittenPalettesReadBack)
 {
-    for (size_t count : {size_t(0), size_t(3), size_t(256), size_t(65535)}) {
+    for (size_t count : {size_t(1), size_t(3), size_t(256), size_t(65535)}) {
         SCOPED_TRACE(count);
         const ColorList colors = Sequence(count);
         ColorList back = kUntouched;
