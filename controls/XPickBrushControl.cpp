@@ -871,7 +871,8 @@ LRESULT PaletteFileMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return code;
     }
     case XPBM_READSWATCHES:
-        return data ? ReadPaletteFile(path, &data->m_swatchColors) : 1;
+        // Closing writes a swatch list the user emptied as a file of no colours; it comes back empty.
+        return data ? ReadPaletteFile(path, &data->m_swatchColors, true) : 1;
     case XPBM_WRITESWATCHES:
         return data ? WritePaletteFile(path, &data->m_swatchColors, PaletteFileOwn) : 1;
     default:

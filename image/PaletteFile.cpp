@@ -28,6 +28,7 @@ constexpr uint32_t kJascTextOffset = 4;
 struct PaletteSource {
     const CFileHandle& file;
     uint32_t size;
+    bool emptyAllowed = false; // a file of no colours gives an empty list instead of PaletteCorrupted
 
     // 0, PaletteReadError when the read fails, `shortCode` when fewer bytes are there.
     int ReadAt(uint32_t offset, void* buffer, uint32_t length, int shortCode) const
@@ -66,7 +67,7 @@ void StoreU32(std::vector<BYTE>& out, uint32_t value)
 
 // Reads the 16-bit count at `countOffset` and that many 4-byte entries from `entriesOffset`; a count
 // the file cannot hold is refused before anything is allocated for it. A palette without colours is
-// refused too: a caller would pad it with black and map every pixel to black.
+// refused too, unless the caller takes it: a palette would be padded with black and every pixel mapped to it.
 int ReadEntryBlock(const PaletteSource& source, uint32_t countOffset, uint32_t entriesOffset,
                    std::vector<BYTE>& entries, size_t& count)
 {
@@ -74,7 +75,7 @@ int ReadEntryBlock(const PaletteSource& source, uint32_t countOffset, uint32_t e
     if (int code = source.ReadAt(countOffset, countBytes, sizeof countBytes, PaletteCorrupted))
         return code;
     count = GetU16(countBytes);
-    if (count == 0)
+    if (count == 0 && !source.emptyAllowed)
         return PaletteCorrupted;
     if (entriesOffset > source.size || count * 4 > source.size - entriesOffset)
         return PaletteReadError;
@@ -161,7 +162,7 @@ int ReadJascPalette(const PaletteSource& source, ColorList& colors)
     const bool header = tokens.NextLine(signatureRest) && tokens.NextLine(version) && tokens.NextLine(countLine);
     const int count = header ? StringToInt(countLine) : -1;
     // No colours: refused as the binary formats refuse it, with the list as it was.
-    if (count == 0)
+    if (count == 0 && !source.emptyAllowed)
         return PaletteCorrupted;
     // From here on a malformed text leaves the list empty.
     colors.clear();
@@ -237,7 +238,7 @@ void SetCount(size_t* out, size_t value)
 
 } // namespace
 
-int ReadPaletteFile(const char* path, ColorList* colors)
+int ReadPaletteFile(const char* path, ColorList* colors, bool emptyAllowed)
 {
     if (!colors)
         return PaletteNoMemory;
@@ -250,7 +251,7 @@ int ReadPaletteFile(const char* path, ColorList* colors)
         uint32_t size = 0;
         if (int code = OpenForReading(path, 0, file, size))
             return code;
-        const PaletteSource source{file, size};
+        const PaletteSource source{file, size, emptyAllowed};
 
         char signature[kSignatureSize];
         if (int code = source.ReadAt(0, signature, sizeof signature, PaletteCorrupted))

@@ -35,8 +35,9 @@ constexpr size_t kMaxOwnPaletteColors = 65535;
 // Replaces the list's contents with the colours of the file. A file of no colours is refused as
 // PaletteCorrupted. The list is left as it was when the file cannot be opened or read or holds no
 // colours, and is emptied when a JASC text turns out to be malformed. RIFF entries lose their flags
-// byte so the colours are always plain RGB values.
-int ReadPaletteFile(const char* path, ColorList* colors);
+// byte so the colours are always plain RGB values. `emptyAllowed` takes a file of no colours as an empty
+// list (a swatch list the user emptied).
+int ReadPaletteFile(const char* path, ColorList* colors, bool emptyAllowed = false);
 
 // Writes the list as `fileType`. `colorsWritten`, when given, receives the number of colours the
 // file holds (0 on failure), so a caller can tell that a RIFF palette was cut to 256 colours.

@@ -72,7 +72,7 @@ class ToolBoxesTest : public MainFrameFixture {
         ColorList list;
         EXPECT_EQ(0,
                   SendMessageA(m_frame->m_colorBoxWnd, XPBM_WRITESWATCHES, 0, reinterpret_cast<LPARAM>(copy.c_str())));
-        EXPECT_EQ(0, ReadPaletteFile(copy.c_str(), &list));
+        EXPECT_EQ(0, ReadPaletteFile(copy.c_str(), &list, true));
         DeleteFileA(copy.c_str());
         return list;
     }
@@ -576,16 +576,16 @@ TEST_F(ToolBoxesTest, SwatchesAreWrittenOnCloseAndReadAtStart) {
     EXPECT_EQ(RGB(255, 255, 255), colors.back());
 }
 
-// A swatch file of no colours (as closing writes after every swatch was deleted) leaves the box its own
-// swatches, as a missing file does, instead of an empty grid.
-TEST_F(ToolBoxesTest, SwatchFileWithoutColoursLeavesTheDefaultSwatches) {
+// A swatch file of no colours (as closing writes after every swatch was deleted) gives an empty swatch list,
+// as the user left it, though Load Palette refuses such a file.
+TEST_F(ToolBoxesTest, SwatchFileWithoutColoursGivesNoSwatches) {
     ColorList defaults;
     GetDefaultColors(24, &defaults);
     ASSERT_EQ(defaults, BoxSwatches());
     const ColorList none;
     ASSERT_EQ(0, WritePaletteFile(SwatchFile().c_str(), &none, PaletteFileOwn));
     Restart();
-    EXPECT_EQ(defaults, BoxSwatches());
+    EXPECT_TRUE(BoxSwatches().empty());
 }
 
 TEST_F(ToolBoxesTest, PaletteOptionsReachTheColorBoxOnlyAfterOk) {

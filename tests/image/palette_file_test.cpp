@@ -205,6 +205,9 @@ TEST_F(PaletteFileTest, PaletteWithoutColoursIsRefused)
         ColorList colors = kUntouched;
         EXPECT_EQ(PaletteCorrupted, Read("written.pal", colors));
         EXPECT_EQ(kUntouched, colors);
+        // The swatch list a user emptied is read back as it was written.
+        EXPECT_EQ(PaletteOk, ReadPaletteFile(Path("written.pal").c_str(), &colors, true));
+        EXPECT_TRUE(colors.empty());
     }
     // The palette control's own reader takes the own format under any name, and no empty one either.
     Put("none.colours", OwnHeader(0));
