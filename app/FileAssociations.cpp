@@ -1,6 +1,8 @@
 // The file associations of the settings store, and the installer's migration and removal of the settings.
 #include "app/SettingsStore.h"
 
+#include "app/ProgramFolder.h"
+
 namespace {
 
 const char kExplorerFileExts[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
@@ -19,14 +21,13 @@ const ProgIdPlace kProgIdPlaces[] = {{HKEY_CURRENT_USER, "Software\\Classes\\"},
 
 std::string ProgIdPath(const ProgIdPlace& place) { return std::string(place.prefix) + kProgId; }
 
-// The program ID's open command: the program's full path and the file. False when the path does not fit in
-// a path of the system's length (it comes back cut short) or a place could not be written.
+// The program ID's open command: the program's full path and the file. False when the path is unknown or
+// longer than the shell starts a program from, or a place could not be written.
 bool WriteProgIdKeys() {
-    char program[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    const std::string program = ProgramFilePath();
+    if (program.empty() || program.size() >= MAX_PATH)
         return false;
-    const std::string command = "\"" + std::string(program, length) + "\" \"%1\"";
+    const std::string command = "\"" + program + "\" \"%1\"";
     bool written = true;
     for (const ProgIdPlace& place : kProgIdPlaces) {
         if (!CRegistry::WriteString(place.root, ProgIdPath(place) + "\\shell\\open\\command", "", command))

@@ -1,5 +1,6 @@
 #include "app/SettingsStore.h"
 
+#include "app/ProgramFolder.h"
 #include "image/FileIo.h"
 
 #include <algorithm>
@@ -183,17 +184,6 @@ const std::string& CSettingsStore::GetRootPath() {
     static const std::string root =
         std::string("Software\\") + kCompanyName + "\\" + kProductName + "\\" + kSettingsVersion;
     return root;
-}
-
-std::string CSettingsStore::GetProgramFolder() {
-    char path[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-    // A cut path would name another folder.
-    if (length == 0 || length >= sizeof(path))
-        return std::string();
-    const std::string file(path, length);
-    const size_t slash = file.rfind('\\');
-    return slash == std::string::npos ? std::string() : file.substr(0, slash);
 }
 
 bool CSettingsStore::LoadGeneral(CGeneralSettings& settings) {
@@ -389,9 +379,10 @@ bool CSettingsStore::SavePaletteApplyType(const CPaletteSettings& settings) {
 }
 
 bool CSettingsStore::LoadInitDirectories(CInitDirSettings& settings) {
-    const std::string folder = GetProgramFolder();
+    const std::string folder = ProgramFolder();
     settings.m_imageFolder = ReadText("InitDirectory", "ImgFiles", folder);
-    settings.m_paletteFolder = ReadText("InitDirectory", "PalFiles", folder + "\\PALETTES");
+    // Below an unknown folder, "\PALETTES" would be a folder at the root of the current drive.
+    settings.m_paletteFolder = ReadText("InitDirectory", "PalFiles", folder.empty() ? folder : folder + "\\PALETTES");
     return true;
 }
 

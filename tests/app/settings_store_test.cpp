@@ -1,3 +1,4 @@
+#include "app/ProgramFolder.h"
 #include "app/SettingsStore.h"
 
 #include "tests/app/RegistryTestUtil.h"
@@ -604,7 +605,7 @@ TEST_F(SettingsStoreTest, NumbersAndTextsWithDefaults) {
     ASSERT_TRUE(CSettingsStore::SaveSaveFilterIndex(3));
     EXPECT_EQ(3, CSettingsStore::LoadSaveFilterIndex());
 
-    const std::string folder = CSettingsStore::GetProgramFolder();
+    const std::string folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_NE('\\', folder.back());
     CInitDirSettings dirs;
