@@ -94,11 +94,12 @@ std::string ProgramFolderFile(const std::string& name) {
     const std::wstring folder = FolderOf(WideProgramPath());
     if (folder.empty())
         return std::string();
+    const std::string tail = name.empty() ? std::string() : "\\" + name;
     const std::string plain = ToAnsi(folder);
-    if (!plain.empty() && plain.size() + 1 + name.size() < MAX_PATH)
-        return plain + "\\" + name;
+    if (!plain.empty() && plain.size() + tail.size() < MAX_PATH)
+        return plain + tail;
     const std::string shortened = ToAnsi(ShortFolder(folder));
-    if (!shortened.empty() && shortened.size() + 1 + name.size() < MAX_PATH)
-        return shortened + "\\" + name;
+    if (!shortened.empty() && shortened.size() + tail.size() < MAX_PATH)
+        return shortened + tail;
     return std::string();
 }

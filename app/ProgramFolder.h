@@ -7,8 +7,8 @@
 std::string ProgramFilePath();
 // The program file's folder without a trailing backslash; empty when unknown.
 std::string ProgramFolder();
-// A path through which the file functions reach the file `name` in the program folder: the plain one while
-// it is shorter than MAX_PATH, else the one through the folder's short form. Empty when neither fits or the
-// folder is unknown: the caller then reads, writes and deletes nothing, since "\name" would be a file at the
-// root of the current drive.
+// A path through which the file functions reach the file (or folder) `name` in the program folder, or the
+// program folder itself for an empty name: the plain one while it is shorter than MAX_PATH, else the one
+// through the folder's short form. Empty when neither fits or the folder is unknown: the caller then reads,
+// writes and deletes nothing, since "\name" would be a file at the root of the current drive.
 std::string ProgramFolderFile(const std::string& name);

@@ -178,6 +178,14 @@ bool SaveDialogStatus(const char* name, const CDialogStatus& status) {
 
 const char* const kToolBoxNames[] = {"DrawToolsBox", "ColorBox"};
 
+// A folder (or file) that starts the file dialogs; the default is the program folder's own, in the form the
+// file functions reach. The dialogs copy it, with a backslash and a wildcard, into a buffer of MAX_PATH: a
+// longer one is not taken (under Wine it brings the dialog down), and an empty one lets the dialog choose.
+std::string ReadDialogFolder(const char* name, const std::string& defaultFolder) {
+    const std::string folder = ReadText("InitDirectory", name, defaultFolder);
+    return folder.size() + 2 < MAX_PATH ? folder : std::string();
+}
+
 } // namespace
 
 const std::string& CSettingsStore::GetRootPath() {
@@ -379,10 +387,8 @@ bool CSettingsStore::SavePaletteApplyType(const CPaletteSettings& settings) {
 }
 
 bool CSettingsStore::LoadInitDirectories(CInitDirSettings& settings) {
-    const std::string folder = ProgramFolder();
-    settings.m_imageFolder = ReadText("InitDirectory", "ImgFiles", folder);
-    // Below an unknown folder, "\PALETTES" would be a folder at the root of the current drive.
-    settings.m_paletteFolder = ReadText("InitDirectory", "PalFiles", folder.empty() ? folder : folder + "\\PALETTES");
+    settings.m_imageFolder = ReadDialogFolder("ImgFiles", ProgramFolderFile(""));
+    settings.m_paletteFolder = ReadDialogFolder("PalFiles", ProgramFolderFile("PALETTES"));
     return true;
 }
 

@@ -981,10 +981,18 @@ TEST_F(EditorAppTest, ARunFromALongProgramFolderTouchesNoFileOutsideIt) {
         if (reachable) {
             EXPECT_EQ(SwatchBytes(chosen), folder.Bytes("DefClrSwatches.pal"));
         }
-        const std::string programFolder = c.kind == ProgramFolderKind::Unknown ? std::string() : folder.Ansi();
+        // The file dialogs start in the program folder, in a form short enough for them; or where they choose.
         const std::string folders = kRoot + "\\Settings\\InitDirectory";
-        EXPECT_EQ(programFolder, GetRaw(folders, "ImgFiles").text());
-        EXPECT_EQ(programFolder.empty() ? "" : programFolder + "\\PALETTES", GetRaw(folders, "PalFiles").text());
+        const std::string images = GetRaw(folders, "ImgFiles").text();
+        const std::string palettes = GetRaw(folders, "PalFiles").text();
+        if (reachable) {
+            EXPECT_TRUE(SameFile(Wide(images), folder.Path())) << images;
+            EXPECT_EQ(images + "\\PALETTES", palettes);
+            EXPECT_LT(palettes.size() + 2, size_t(MAX_PATH));
+        } else {
+            EXPECT_EQ("", images);
+            EXPECT_EQ("", palettes);
+        }
     }
     DeleteFileA(chosenFile.c_str());
 }

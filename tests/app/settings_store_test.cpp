@@ -617,6 +617,15 @@ TEST_F(SettingsStoreTest, NumbersAndTextsWithDefaults) {
     CInitDirSettings dirs2;
     CSettingsStore::LoadInitDirectories(dirs2);
     EXPECT_EQ("C:\\img\\a.ico", dirs2.m_imageFolder);
+
+    // The file dialogs add a backslash and a wildcard to their folder in a buffer of MAX_PATH: a stored folder
+    // that leaves no room for them is not taken.
+    for (const size_t length : {size_t(MAX_PATH - 3), size_t(MAX_PATH - 2), size_t(400)}) {
+        const std::string stored = "C:\\" + std::string(length - 3, 'f');
+        PutText(kSettings + "\\InitDirectory", "PalFiles", stored);
+        CSettingsStore::LoadInitDirectories(dirs2);
+        EXPECT_EQ(length < MAX_PATH - 2 ? stored : "", dirs2.m_paletteFolder) << length;
+    }
 }
 
 TEST_F(SettingsStoreTest, ToolBoxListsAndNotices) {
