@@ -4,6 +4,7 @@
 #include "app/dialogs/CaptureDialogs.h"
 #include "app/dialogs/FileDialog.h"
 #include "app/MainFrame.h"
+#include "app/ProgramFolder.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
 #include "app/dialogs/TipOfDayDlg.h"
@@ -173,7 +174,17 @@ bool CEditorApp::RunCommandLineAction() {
 
 void CEditorApp::Uninstall() {
     CSettingsStore::RemoveAllSettings();
-    DeleteFileA((GetModuleFolder() + "\\DefClrSwatches.pal").c_str());
+    // A swatch file beside the program that cannot be reached or deleted stays: no success to report.
+    const std::string swatches = GetSwatchFile();
+    if (swatches.empty()) {
+        m_commandLineExitCode = 1;
+        return;
+    }
+    if (!DeleteFileA(swatches.c_str())) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            m_commandLineExitCode = 1;
+    }
 }
 
 void CEditorApp::SetRegistryKeys() {
@@ -521,15 +532,9 @@ void CEditorApp::SetFramesFont(HFONT font) {
         frame->SetViewFont(m_framesFont);
 }
 
-std::string CEditorApp::GetModuleFolder() {
-    char path[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return std::string();
-    const std::string full(path, length);
-    const size_t slash = full.rfind('\\');
-    return slash == std::string::npos ? std::string() : full.substr(0, slash);
-}
+std::string CEditorApp::GetModuleFolder() { return ProgramFolder(); }
+
+std::string CEditorApp::GetSwatchFile() { return ProgramFolderFile("DefClrSwatches.pal"); }
 
 std::string CEditorApp::GetColorDepthName(int bitCount) {
     switch (bitCount) {

@@ -127,8 +127,10 @@ public:
     void SetFramesFont(HFONT font);
     const LOGFONTA* GetFramesFont() const { return m_framesFont; }
 
-    // The program file's folder without a trailing backslash; empty when unknown.
+    // The program file's folder without a trailing backslash, however long; empty when unknown.
     static std::string GetModuleFolder();
+    // "DefClrSwatches.pal" in the program folder, as the file functions reach it; empty when they cannot.
+    static std::string GetSwatchFile();
     // "2 Colors", "16 Colors", "256 Colors", "True Colors", "Windows XP"; empty for other bit counts.
     static std::string GetColorDepthName(int bitCount);
     // The number of the next "Untitled" image, from 1 on.

@@ -1,6 +1,8 @@
 // The file associations of the settings store, and the installer's migration and removal of the settings.
 #include "app/SettingsStore.h"
 
+#include "app/ProgramFolder.h"
+
 namespace {
 
 const char kExplorerFileExts[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
@@ -19,14 +21,13 @@ const ProgIdPlace kProgIdPlaces[] = {{HKEY_CURRENT_USER, "Software\\Classes\\"},
 
 std::string ProgIdPath(const ProgIdPlace& place) { return std::string(place.prefix) + kProgId; }
 
-// The program ID's open command: the program's full path and the file. False when the path does not fit in
-// a path of the system's length (it comes back cut short) or a place could not be written.
+// The program ID's open command: the program's full path and the file. False when the path is unknown or
+// longer than the shell starts a program from, or a place could not be written.
 bool WriteProgIdKeys() {
-    char program[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    const std::string program = ProgramFilePath();
+    if (program.empty() || program.size() >= MAX_PATH)
         return false;
-    const std::string command = "\"" + std::string(program, length) + "\" \"%1\"";
+    const std::string command = "\"" + program + "\" \"%1\"";
     bool written = true;
     for (const ProgIdPlace& place : kProgIdPlaces) {
         if (!CRegistry::WriteString(place.root, ProgIdPath(place) + "\\shell\\open\\command", "", command))
@@ -48,26 +49,46 @@ std::string SavedStatePath(const std::string& extension) {
     return CSettingsStore::GetRootPath() + "\\FileAssociations\\" + extension;
 }
 
+// An association value as found or saved: its text and its type. Other programs store REG_SZ or
+// REG_EXPAND_SZ values, and each comes back as it was; a missing value, or one of another type, is the empty
+// REG_SZ text.
+struct AssociationValue {
+    std::string text;
+    DWORD type = REG_SZ;
+};
+
+AssociationValue ReadValue(HKEY root, const std::string& path, const std::string& name) {
+    AssociationValue value;
+    if (!CRegistry::ReadTypedString(root, path, name, value.text, value.type))
+        value = AssociationValue();
+    return value;
+}
+
 std::string ReadOrEmpty(HKEY root, const std::string& path, const std::string& name) {
-    return CRegistry::GetString(root, path, "", name, nullptr);
+    return ReadValue(root, path, name).text;
+}
+
+void WriteValue(HKEY root, const std::string& path, const std::string& name, const AssociationValue& value) {
+    CRegistry::WriteTypedString(root, path, name, value.text, value.type);
 }
 
 // What to save of a value found when associating: the editor's own value is no earlier state, so an
 // association made twice keeps what was saved the first time.
-std::string StateToSave(const std::string& found, const char* own, const std::string& path, const char* savedName) {
-    return found == own ? ReadOrEmpty(HKEY_CURRENT_USER, path, savedName) : found;
+AssociationValue StateToSave(const AssociationValue& found, const char* own, const std::string& path,
+                             const char* savedName) {
+    return found.text == own ? ReadValue(HKEY_CURRENT_USER, path, savedName) : found;
 }
 
 // Puts back a saved value where the editor's own value still stands, and removes the editor's value when
 // nothing of another program is saved. A value another program or the user set since stays theirs.
-void RestoreValue(HKEY root, const std::string& path, const std::string& name, const std::string& saved,
+void RestoreValue(HKEY root, const std::string& path, const std::string& name, const AssociationValue& saved,
                   const char* own) {
     if (ReadOrEmpty(root, path, name) != own)
         return;
-    if (saved.empty() || saved == own)
+    if (saved.text.empty() || saved.text == own)
         CRegistry::DeleteValue(root, path, name);
     else
-        CRegistry::WriteString(root, path, name, saved);
+        WriteValue(root, path, name, saved);
 }
 
 // Whether any value the editor writes, or counts as its own, still names it for the extension. Such a
@@ -106,9 +127,9 @@ bool CSettingsStore::SetFileAssociation(const std::string& extension, bool assoc
     const std::string explorer = ExplorerPath(extension);
     const std::string saved = SavedStatePath(extension);
     if (associate) {
-        const std::string progId = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Progid");
-        const std::string application = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Application");
-        const std::string classes = ReadOrEmpty(HKEY_CLASSES_ROOT, extension, "");
+        const AssociationValue progId = ReadValue(HKEY_CURRENT_USER, explorer, "Progid");
+        const AssociationValue application = ReadValue(HKEY_CURRENT_USER, explorer, "Application");
+        const AssociationValue classes = ReadValue(HKEY_CLASSES_ROOT, extension, "");
         // An extension pointed at a program ID that opens nothing would open with nothing at all.
         if (!WriteProgIdKeys()) {
             DeleteProgIdKeysWhenUnnamed();
@@ -116,19 +137,19 @@ bool CSettingsStore::SetFileAssociation(const std::string& extension, bool assoc
         }
         WriteString(HKEY_CURRENT_USER, explorer, "Progid", kProgId);
         WriteString(HKEY_CLASSES_ROOT, extension, "", kProgId);
-        const std::string savedProgId = StateToSave(progId, kProgId, saved, "CurrentProgID");
-        const std::string savedApplication = StateToSave(application, kProductName, saved, "CurrentApplication");
-        const std::string savedClasses = StateToSave(classes, kProgId, saved, "ClassesProgID");
-        WriteString(HKEY_CURRENT_USER, saved, "CurrentProgID", savedProgId);
-        WriteString(HKEY_CURRENT_USER, saved, "CurrentApplication", savedApplication);
-        WriteString(HKEY_CURRENT_USER, saved, "ClassesProgID", savedClasses);
+        const AssociationValue savedProgId = StateToSave(progId, kProgId, saved, "CurrentProgID");
+        const AssociationValue savedApplication = StateToSave(application, kProductName, saved, "CurrentApplication");
+        const AssociationValue savedClasses = StateToSave(classes, kProgId, saved, "ClassesProgID");
+        // Each saved with the type it had, so that restoring gives it back as it was.
+        WriteValue(HKEY_CURRENT_USER, saved, "CurrentProgID", savedProgId);
+        WriteValue(HKEY_CURRENT_USER, saved, "CurrentApplication", savedApplication);
+        WriteValue(HKEY_CURRENT_USER, saved, "ClassesProgID", savedClasses);
         return true;
     }
-    RestoreValue(HKEY_CURRENT_USER, explorer, "Progid", ReadOrEmpty(HKEY_CURRENT_USER, saved, "CurrentProgID"),
-                 kProgId);
-    RestoreValue(HKEY_CURRENT_USER, explorer, "Application",
-                 ReadOrEmpty(HKEY_CURRENT_USER, saved, "CurrentApplication"), kProductName);
-    RestoreValue(HKEY_CLASSES_ROOT, extension, "", ReadOrEmpty(HKEY_CURRENT_USER, saved, "ClassesProgID"), kProgId);
+    RestoreValue(HKEY_CURRENT_USER, explorer, "Progid", ReadValue(HKEY_CURRENT_USER, saved, "CurrentProgID"), kProgId);
+    RestoreValue(HKEY_CURRENT_USER, explorer, "Application", ReadValue(HKEY_CURRENT_USER, saved, "CurrentApplication"),
+                 kProductName);
+    RestoreValue(HKEY_CLASSES_ROOT, extension, "", ReadValue(HKEY_CURRENT_USER, saved, "ClassesProgID"), kProgId);
     WriteString(HKEY_CURRENT_USER, saved, "CurrentProgID", "");
     WriteString(HKEY_CURRENT_USER, saved, "CurrentApplication", "");
     WriteString(HKEY_CURRENT_USER, saved, "ClassesProgID", "");

@@ -1,6 +1,7 @@
 #include "app/HelpLauncher.h"
 
 #include "app/EditorApp.h"
+#include "app/ProgramFolder.h"
 #include "app/Registry.h"
 #include "app/SettingsStore.h"
 
@@ -54,8 +55,10 @@ bool CHtmlHelpBinding::DisplayTopic(const std::string& topic) {
     return true;
 }
 
-std::string HelpTopicPath(const std::string& folder, const char* window) {
-    return folder + "\\" + kProductName + ".chm>" + (window && *window ? window : "Main");
+std::string HelpFileName() { return std::string(kProductName) + ".chm"; }
+
+std::string HelpTopicPath(const std::string& helpFile, const char* window) {
+    return helpFile + ">" + (window && *window ? window : "Main");
 }
 
 std::string WebPageAddress() { return std::string(kHomePage) + "?source=" + kProductName + ".exe"; }
@@ -82,6 +85,11 @@ void OpenAddress(const std::string& address) {
     ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, 0);
 }
 
-void CEditorApp::ShowHelpTopic(const char* window) { DisplayHelpTopic(HelpTopicPath(GetModuleFolder(), window)); }
+void CEditorApp::ShowHelpTopic(const char* window) {
+    // A help file the viewer cannot reach shows nothing, rather than a "\Lumadrel.chm" at the drive's root.
+    const std::string file = ProgramFolderFile(HelpFileName());
+    if (!file.empty())
+        DisplayHelpTopic(HelpTopicPath(file, window));
+}
 
 void CEditorApp::OpenWebPage() { OpenAddress(WebPageAddress()); }

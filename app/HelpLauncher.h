@@ -35,8 +35,10 @@ class CHtmlHelpBinding {
     HtmlHelpFn m_function = nullptr;
 };
 
-// "<folder>\Lumadrel.chm>" + window (a null or empty window is "Main").
-std::string HelpTopicPath(const std::string& folder, const char* window);
+// "Lumadrel.chm", the help file's name in the program folder.
+std::string HelpFileName();
+// "<help file>>" + window (a null or empty window is "Main").
+std::string HelpTopicPath(const std::string& helpFile, const char* window);
 // The maker's home page with the program's file name as the source.
 std::string WebPageAddress();
 

@@ -315,7 +315,7 @@ void CMainFrame::SetFormatSelection(const CFormatSelection* selection, bool sele
 }
 
 std::string CMainFrame::GetSwatchFilePath() {
-    m_swatchFile = CEditorApp::GetModuleFolder() + "\\DefClrSwatches.pal";
+    m_swatchFile = CEditorApp::GetSwatchFile();
     return m_swatchFile;
 }
 

@@ -53,6 +53,7 @@ public:
     int GetLastFilter() const { return m_lastFilter; }
     // Runs the remembered filter's command in the active child frame.
     void OnLastFilter();
+    // Sets and returns the swatch file's path; empty when the file functions cannot reach it.
     std::string GetSwatchFilePath();
     // Colour of the colour box's background swatch; white while there is no colour box.
     COLORREF GetBackgroundColor() const;

@@ -60,8 +60,11 @@ bool SetValue(HKEY root, const std::string& path, const std::string& name, DWORD
     return RegSetValueExA(key.get(), name.c_str(), 0, type, data, size) == ERROR_SUCCESS;
 }
 
-// Reads a REG_SZ of an open key: the data is bounded by its stored size, not by a terminator.
-bool ReadOpenString(HKEY key, const std::string& name, DWORD storedSize, std::string& text) {
+bool IsTextType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+
+// Reads a REG_SZ or REG_EXPAND_SZ of an open key as stored, nothing expanded, and gives its type: the data is
+// bounded by its stored size, not by a terminator.
+bool ReadOpenText(HKEY key, const std::string& name, DWORD storedSize, std::string& text, DWORD& type) {
     if (storedSize == MAXDWORD)
         return false; // no room for the terminator
     std::vector<char> buffer;
@@ -71,10 +74,10 @@ bool ReadOpenString(HKEY key, const std::string& name, DWORD storedSize, std::st
         return false;
     }
     DWORD size = storedSize;
-    DWORD type = REG_NONE;
+    type = REG_NONE;
     if (RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
             ERROR_SUCCESS ||
-        type != REG_SZ || size > storedSize)
+        !IsTextType(type) || size > storedSize)
         return false;
     buffer[size] = '\0';
     text.assign(buffer.data());
@@ -164,12 +167,21 @@ bool CRegistry::ReadBinary(HKEY root, const std::string& path, const std::string
 }
 
 bool CRegistry::ReadString(HKEY root, const std::string& path, const std::string& name, std::string& text) {
-    CKeyHolder key(OpenKey(root, path, KEY_READ));
     DWORD type = REG_NONE;
-    DWORD size = 0;
-    if (!key || !QueryTypeAndSize(key.get(), name, type, size) || type != REG_SZ)
+    std::string read;
+    if (!ReadTypedString(root, path, name, read, type) || type != REG_SZ)
         return false;
-    return ReadOpenString(key.get(), name, size, text);
+    text = read;
+    return true;
+}
+
+bool CRegistry::ReadTypedString(HKEY root, const std::string& path, const std::string& name, std::string& text,
+                                DWORD& type) {
+    CKeyHolder key(OpenKey(root, path, KEY_READ));
+    DWORD stored = 0;
+    if (!key || !QueryTypeAndSize(key.get(), name, type, stored) || !IsTextType(type))
+        return false;
+    return ReadOpenText(key.get(), name, stored, text, type);
 }
 
 bool CRegistry::WriteBinary(HKEY root, const std::string& path, const std::string& name, const BYTE* data,
@@ -180,9 +192,14 @@ bool CRegistry::WriteBinary(HKEY root, const std::string& path, const std::strin
 }
 
 bool CRegistry::WriteString(HKEY root, const std::string& path, const std::string& name, const std::string& text) {
-    if (text.size() >= MAXDWORD)
+    return WriteTypedString(root, path, name, text, REG_SZ);
+}
+
+bool CRegistry::WriteTypedString(HKEY root, const std::string& path, const std::string& name, const std::string& text,
+                                 DWORD type) {
+    if (!IsTextType(type) || text.size() >= MAXDWORD)
         return false;
-    return SetValue(root, path, name, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+    return SetValue(root, path, name, type, reinterpret_cast<const BYTE*>(text.c_str()),
                     static_cast<DWORD>(text.size() + 1));
 }
 
@@ -260,7 +277,8 @@ bool CRegistry::CopyKey(HKEY sourceRoot, const std::string& sourcePath, HKEY tar
         LONG written = ERROR_SUCCESS;
         if (type == REG_SZ) {
             std::string text;
-            if (!ReadOpenString(source.get(), valueName, size, text))
+            DWORD readType = REG_NONE;
+            if (!ReadOpenText(source.get(), valueName, size, text, readType) || readType != REG_SZ)
                 return false;
             written = RegSetValueExA(target.get(), valueName.c_str(), 0, REG_SZ,
                                      reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));

@@ -23,14 +23,20 @@ public:
     // size: in the buffer's capacity, out the stored size. False for another type or a stored value larger
     // than the capacity, and then the buffer is untouched. Callers compare the out size with the size they need.
     static bool ReadBinary(HKEY root, const std::string& path, const std::string& name, BYTE* buffer, DWORD& size);
-    // The stored text up to its first NUL (a text stored without one ends with the data).
+    // A REG_SZ: the stored text up to its first NUL (a text stored without one ends with the data).
     static bool ReadString(HKEY root, const std::string& path, const std::string& name, std::string& text);
+    // The same for a REG_SZ or a REG_EXPAND_SZ (nothing expanded), with the type it has.
+    static bool ReadTypedString(HKEY root, const std::string& path, const std::string& name, std::string& text,
+                                DWORD& type);
 
     // Writes create the key, and the keys above it, when it does not exist.
     static bool WriteBinary(HKEY root, const std::string& path, const std::string& name, const BYTE* data,
                             DWORD size);
     // REG_SZ of the text and its terminating NUL.
     static bool WriteString(HKEY root, const std::string& path, const std::string& name, const std::string& text);
+    // The same as REG_SZ or REG_EXPAND_SZ; any other type is refused.
+    static bool WriteTypedString(HKEY root, const std::string& path, const std::string& name, const std::string& text,
+                                 DWORD type);
     static bool WriteDword(HKEY root, const std::string& path, const std::string& name, DWORD value);
 
     // The same on key + "\" + section; an empty section addresses the key itself.

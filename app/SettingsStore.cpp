@@ -1,5 +1,6 @@
 #include "app/SettingsStore.h"
 
+#include "app/ProgramFolder.h"
 #include "image/FileIo.h"
 
 #include <algorithm>
@@ -177,23 +178,20 @@ bool SaveDialogStatus(const char* name, const CDialogStatus& status) {
 
 const char* const kToolBoxNames[] = {"DrawToolsBox", "ColorBox"};
 
+// A folder (or file) that starts the file dialogs; the default is the program folder's own, in the form the
+// file functions reach. The dialogs copy it, with a backslash and a wildcard, into a buffer of MAX_PATH: a
+// longer one is not taken (under Wine it brings the dialog down), and an empty one lets the dialog choose.
+std::string ReadDialogFolder(const char* name, const std::string& defaultFolder) {
+    const std::string folder = ReadText("InitDirectory", name, defaultFolder);
+    return folder.size() + 2 < MAX_PATH ? folder : std::string();
+}
+
 } // namespace
 
 const std::string& CSettingsStore::GetRootPath() {
     static const std::string root =
         std::string("Software\\") + kCompanyName + "\\" + kProductName + "\\" + kSettingsVersion;
     return root;
-}
-
-std::string CSettingsStore::GetProgramFolder() {
-    char path[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-    // A cut path would name another folder.
-    if (length == 0 || length >= sizeof(path))
-        return std::string();
-    const std::string file(path, length);
-    const size_t slash = file.rfind('\\');
-    return slash == std::string::npos ? std::string() : file.substr(0, slash);
 }
 
 bool CSettingsStore::LoadGeneral(CGeneralSettings& settings) {
@@ -389,9 +387,8 @@ bool CSettingsStore::SavePaletteApplyType(const CPaletteSettings& settings) {
 }
 
 bool CSettingsStore::LoadInitDirectories(CInitDirSettings& settings) {
-    const std::string folder = GetProgramFolder();
-    settings.m_imageFolder = ReadText("InitDirectory", "ImgFiles", folder);
-    settings.m_paletteFolder = ReadText("InitDirectory", "PalFiles", folder + "\\PALETTES");
+    settings.m_imageFolder = ReadDialogFolder("ImgFiles", ProgramFolderFile(""));
+    settings.m_paletteFolder = ReadDialogFolder("PalFiles", ProgramFolderFile("PALETTES"));
     return true;
 }
 

@@ -18,8 +18,6 @@ class CSettingsStore : public CRegistry {
 public:
     // "Software\Quillmere\Lumadrel\1.30" under HKEY_CURRENT_USER.
     static const std::string& GetRootPath();
-    // The folder of the running program file, without a trailing backslash; empty when unknown.
-    static std::string GetProgramFolder();
 
     static bool LoadGeneral(CGeneralSettings& settings);
     // Brings the associations in line with the record's flags first.

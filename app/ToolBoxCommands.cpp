@@ -133,8 +133,9 @@ void CMainFrame::CreateColorBoxControl() {
         CPaletteSettings options = app->GetPaletteOptions();
         SendMessageA(m_colorBoxWnd, XPBM_SETPALETTEOPTIONS, reinterpret_cast<WPARAM>(&options), 0);
     }
-    // A missing swatch file leaves the box's own swatches.
-    SendMessageA(m_colorBoxWnd, XPBM_READSWATCHES, 0, reinterpret_cast<LPARAM>(m_swatchFile.c_str()));
+    // A missing swatch file leaves the box's own swatches; so does one the file functions cannot reach.
+    if (!m_swatchFile.empty())
+        SendMessageA(m_colorBoxWnd, XPBM_READSWATCHES, 0, reinterpret_cast<LPARAM>(m_swatchFile.c_str()));
 }
 
 void CMainFrame::CaptureBoxState(CToolBoxBar& box, CToolWindowState& state) {
@@ -225,8 +226,8 @@ void CMainFrame::RestoreBoxLayout() {
 
 void CMainFrame::SaveToolBoxesOnClose() {
     SaveBoxLayout();
-    if (m_colorBoxWnd)
-        SendMessageA(m_colorBoxWnd, XPBM_WRITESWATCHES, 0, reinterpret_cast<LPARAM>(GetSwatchFilePath().c_str()));
+    if (m_colorBoxWnd && !GetSwatchFilePath().empty())
+        SendMessageA(m_colorBoxWnd, XPBM_WRITESWATCHES, 0, reinterpret_cast<LPARAM>(m_swatchFile.c_str()));
 }
 
 bool CMainFrame::OnToolBoxCmdMsg(UINT id, CCmdUI* ui) {

@@ -1,6 +1,6 @@
 #include "app/dialogs/TipOfDayDlg.h"
 
-#include "app/EditorApp.h"
+#include "app/ProgramFolder.h"
 #include "framework/WinApp.h"
 #include "resources/ResourceIds.h"
 
@@ -42,14 +42,15 @@ bool IsSkippedLine(char first) {
 
 } // namespace
 
-std::string CTipOfDayDlg::DefaultTipsPath() { return CEditorApp::GetModuleFolder() + "\\tips.txt"; }
+std::string CTipOfDayDlg::DefaultTipsPath() { return ProgramFolderFile("tips.txt"); }
 
 CTipOfDayDlg::CTipOfDayDlg(HWND parent, const std::string& tipsPath)
     : CDialog(IDD_TIP_OF_DAY, parent), m_showAtStartup(ProfileInt("StartUp", 0) == 0 ? TRUE : FALSE) {
     long offset = static_cast<long>(ProfileInt("FilePos", 0));
     // Binary, so the stored position is a true byte offset whatever the line ends: in text mode the runtime's
     // ftell counts a bare line feed as two bytes, and the next showing would start in the middle of a tip.
-    m_file = fopen(tipsPath.c_str(), "rb");
+    // An empty path is a tips file that cannot be reached: "\tips.txt" would be another at the drive's root.
+    m_file = tipsPath.empty() ? nullptr : fopen(tipsPath.c_str(), "rb");
     if (!m_file) {
         m_tipText = "Tips file does not exist in the prescribed directory.";
         return;

@@ -29,7 +29,9 @@ inline int NoteMessage(HWND, const std::string& text, UINT) {
     Messages().push_back(text);
     return IDOK;
 }
-inline std::string HelpTopic(const char* window) { return HelpTopicPath(CEditorApp::GetModuleFolder(), window); }
+inline std::string HelpTopic(const char* window) {
+    return HelpTopicPath(CEditorApp::GetModuleFolder() + "\\" + HelpFileName(), window);
+}
 
 inline bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 inline bool Visible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }

@@ -1,10 +1,13 @@
 #include "app/ChildFrame.h"
 #include "app/EditorApp.h"
+#include "app/HelpLauncher.h"
 #include "app/MainFrame.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
 #include "controls/ControlServices.h"
+#include "controls/XPickBrushControl.h"
 #include "image/BitmapFile.h"
+#include "image/PaletteFile.h"
 #include "resources/ResourceIds.h"
 
 #include "tests/TestUtil.h"
@@ -622,22 +625,25 @@ TEST_F(EditorAppTest, ProgramRunsASwitchAndEnds) {
     }
 }
 
-// Makes the system report a program path of the given length for this process while the object lives: the
-// loader's record of the program file names a longer path (no program can be started from one here).
+// Makes the system report another program path for this process while the object lives: the loader's
+// record of the program file names it (no program can be started from a path this long here).
 class LongProgramPath {
 public:
+    // The real folder, and a file name long enough to make the path `length` characters.
     explicit LongProgramPath(size_t length) : m_entry(ProgramEntry()) {
         if (!m_entry)
             return;
-        const UNICODE_STRING& name = m_entry->FullDllName;
-        const std::wstring real(name.Buffer, name.Length / sizeof(wchar_t));
+        const std::wstring real = RealPath();
         const size_t folder = real.rfind(L'\\') + 1;
-        m_path = real.substr(0, folder) + std::wstring(length > real.size() ? length - real.size() : 0, L'L') +
-                 real.substr(folder);
-        m_saved = name;
-        m_entry->FullDllName.Buffer = &m_path[0];
-        m_entry->FullDllName.Length = static_cast<USHORT>(m_path.size() * sizeof(wchar_t));
-        m_entry->FullDllName.MaximumLength = static_cast<USHORT>(m_entry->FullDllName.Length + sizeof(wchar_t));
+        Report(real.substr(0, folder) + std::wstring(length > real.size() ? length - real.size() : 0, L'L') +
+               real.substr(folder));
+    }
+    // The program's own file name in another folder.
+    explicit LongProgramPath(const std::wstring& folder) : m_entry(ProgramEntry()) {
+        if (!m_entry)
+            return;
+        const std::wstring real = RealPath();
+        Report(folder + real.substr(real.rfind(L'\\')));
     }
     ~LongProgramPath() {
         if (m_entry)
@@ -647,6 +653,18 @@ public:
     LongProgramPath& operator=(const LongProgramPath&) = delete;
 
 private:
+    std::wstring RealPath() const {
+        const UNICODE_STRING& name = m_entry->FullDllName;
+        return std::wstring(name.Buffer, name.Length / sizeof(wchar_t));
+    }
+    void Report(const std::wstring& path) {
+        m_path = path;
+        m_saved = m_entry->FullDllName;
+        m_entry->FullDllName.Buffer = &m_path[0];
+        m_entry->FullDllName.Length = static_cast<USHORT>(m_path.size() * sizeof(wchar_t));
+        m_entry->FullDllName.MaximumLength = static_cast<USHORT>(m_entry->FullDllName.Length + sizeof(wchar_t));
+    }
+
     static LDR_DATA_TABLE_ENTRY* ProgramEntry() {
         using QueryFunction = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
         const auto query = reinterpret_cast<QueryFunction>(reinterpret_cast<void (*)()>(
@@ -718,6 +736,265 @@ TEST_F(EditorAppTest, AssociatingFromAProgramPathTooLongForTheOpenCommandChanges
             PutRaw(v.path, v.name, v.before.type, v.before.data.data(), static_cast<DWORD>(v.before.data.size()),
                    v.root);
     }
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// The file's bytes; false when it cannot be read. A path longer than MAX_PATH takes the "\\?\" form.
+bool ReadBytes(const std::wstring& path, std::string& bytes) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bytes.assign(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    const BOOL ok = bytes.empty() || ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    return ok && read == bytes.size();
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << std::string(path.begin(), path.end());
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    ASSERT_EQ(bytes.size(), written);
+}
+
+// A file of the given name at the root of drive C: (the current folder's drive in the tests below), there
+// for the object's life; what a program working on the drive's root would read, write or delete.
+class RootFile {
+public:
+    RootFile(const char* name, const std::string& bytes) : m_path(L"C:\\" + Wide(name)) { WriteBytes(m_path, bytes); }
+    ~RootFile() { DeleteFileW(m_path.c_str()); }
+    RootFile(const RootFile&) = delete;
+    RootFile& operator=(const RootFile&) = delete;
+    std::string Bytes() const {
+        std::string bytes = "(missing)";
+        ReadBytes(m_path, bytes);
+        return bytes;
+    }
+
+private:
+    std::wstring m_path;
+};
+
+// A folder whose path is at least `length` characters long, below the tests' scratch folder (made only when
+// asked); removed with everything in it.
+class DeepFolder {
+public:
+    DeepFolder(size_t length, bool make) : m_path(Wide(TestTempPath(""))) {
+        for (int level = 0; m_path.size() < length; ++level) {
+            m_path += L"\\" + std::to_wstring(level) + std::wstring(70, L'd');
+            if (make && CreateDirectoryW(Long(m_path).c_str(), nullptr))
+                m_made.push_back(m_path);
+        }
+    }
+    ~DeepFolder() {
+        for (auto folder = m_made.rbegin(); folder != m_made.rend(); ++folder) {
+            WIN32_FIND_DATAW found;
+            const HANDLE find = FindFirstFileW((Long(*folder) + L"\\*").c_str(), &found);
+            if (find != INVALID_HANDLE_VALUE) {
+                do {
+                    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                        DeleteFileW((Long(*folder) + L"\\" + found.cFileName).c_str());
+                } while (FindNextFileW(find, &found));
+                FindClose(find);
+            }
+            RemoveDirectoryW(Long(*folder).c_str());
+        }
+    }
+    DeepFolder(const DeepFolder&) = delete;
+    DeepFolder& operator=(const DeepFolder&) = delete;
+
+    const std::wstring& Path() const { return m_path; }
+    std::string Ansi() const { return std::string(m_path.begin(), m_path.end()); }
+    std::wstring File(const char* name) const { return Long(m_path) + L"\\" + Wide(name); }
+    std::string Bytes(const char* name) const {
+        std::string bytes = "(missing)";
+        ReadBytes(File(name), bytes);
+        return bytes;
+    }
+
+private:
+    static std::wstring Long(const std::wstring& path) { return L"\\\\?\\" + path; }
+
+    std::wstring m_path;
+    std::vector<std::wstring> m_made;
+};
+
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const char* folder) {
+        GetCurrentDirectoryA(sizeof(m_saved), m_saved);
+        SetCurrentDirectoryA(folder);
+    }
+    ~CurrentFolder() { SetCurrentDirectoryA(m_saved); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    char m_saved[MAX_PATH + 1] = {};
+};
+
+// The bytes of a swatch file holding the colours.
+std::string SwatchBytes(const ColorList& colors) {
+    const std::string scratch = TestTempPath("swatches.pal");
+    std::string bytes;
+    EXPECT_EQ(0, WritePaletteFile(scratch.c_str(), &colors, PaletteFileOwn));
+    EXPECT_TRUE(ReadBytes(Wide(scratch), bytes));
+    DeleteFileA(scratch.c_str());
+    return bytes;
+}
+
+ColorList BoxSwatches(HWND box) {
+    const std::string scratch = TestTempPath("box-swatches.pal");
+    ColorList colors;
+    EXPECT_EQ(0, SendMessageA(box, XPBM_WRITESWATCHES, 0, reinterpret_cast<LPARAM>(scratch.c_str())));
+    EXPECT_EQ(0, ReadPaletteFile(scratch.c_str(), &colors));
+    DeleteFileA(scratch.c_str());
+    return colors;
+}
+
+// Whether both paths (ANSI or wide, short or long form) name one existing file.
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+    BY_HANDLE_FILE_INFORMATION info[2] = {};
+    const std::wstring* paths[] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        const HANDLE file = CreateFileW(paths[i]->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        const BOOL ok = GetFileInformationByHandle(file, &info[i]);
+        CloseHandle(file);
+        if (!ok)
+            return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+std::vector<std::string> g_helpTopics;
+void NoteHelpTopic(const std::string& topic) { g_helpTopics.push_back(topic); }
+
+// A program folder of 300 characters that the file functions reach (through its short form), one that they
+// cannot reach, and none at all (a program path without a folder).
+enum class ProgramFolderKind { Reachable, Unreachable, Unknown };
+const struct {
+    ProgramFolderKind kind;
+    const char* what;
+} kLongFolderCases[] = {{ProgramFolderKind::Reachable, "reachable"},
+                        {ProgramFolderKind::Unreachable, "unreachable"},
+                        {ProgramFolderKind::Unknown, "unknown"}};
+
+// The program folder each case reports: the deep folder's path, or nothing for an unknown one.
+std::wstring ReportedFolder(ProgramFolderKind kind, const DeepFolder& folder) {
+    return kind == ProgramFolderKind::Unknown ? std::wstring() : folder.Path();
+}
+
+TEST_F(EditorAppTest, UninstallFromALongProgramFolderTouchesNoFileOutsideIt) {
+    const CurrentFolder current("C:\\windows");
+    for (const auto& c : kLongFolderCases) {
+        SCOPED_TRACE(c.what);
+        const bool reachable = c.kind == ProgramFolderKind::Reachable;
+        const DeepFolder folder(300, reachable);
+        if (reachable)
+            WriteBytes(folder.File("DefClrSwatches.pal"), "beside the program");
+        const RootFile decoy("DefClrSwatches.pal", "at the drive's root");
+        {
+            const LongProgramPath program(ReportedFolder(c.kind, folder));
+            CEditorApp& app = MakeApp({"/uninstall"});
+            EXPECT_FALSE(app.InitInstance());
+            // A swatch file that cannot be reached may stay behind: no success to report.
+            EXPECT_EQ(reachable ? 0 : 1, app.ExitInstance());
+        }
+        EXPECT_EQ("at the drive's root", decoy.Bytes());
+        EXPECT_EQ("(missing)", folder.Bytes("DefClrSwatches.pal"));
+        EXPECT_FALSE(RawKeyExists(kRoot));
+    }
+}
+
+TEST_F(EditorAppTest, ARunFromALongProgramFolderTouchesNoFileOutsideIt) {
+    const CurrentFolder current("C:\\windows");
+    const ColorList beside = {RGB(1, 2, 3), RGB(4, 5, 6)};
+    const ColorList atRoot = {RGB(200, 0, 0)};
+    const ColorList chosen = {RGB(7, 8, 9), RGB(10, 11, 12), RGB(13, 14, 15)};
+    const std::string chosenFile = TestTempPath("chosen-swatches.pal");
+    ASSERT_EQ(0, WritePaletteFile(chosenFile.c_str(), &chosen, PaletteFileOwn));
+    for (const auto& c : kLongFolderCases) {
+        SCOPED_TRACE(c.what);
+        const bool reachable = c.kind == ProgramFolderKind::Reachable;
+        const DeepFolder folder(300, reachable);
+        if (reachable) {
+            WriteBytes(folder.File("DefClrSwatches.pal"), SwatchBytes(beside));
+            WriteBytes(folder.File("tips.txt"), "A tip from beside the program\r\n");
+            WriteBytes(folder.File("Lumadrel.chm"), "help");
+        }
+        const RootFile rootSwatches("DefClrSwatches.pal", SwatchBytes(atRoot));
+        const RootFile rootTips("tips.txt", "A tip from the drive's root\r\n");
+        CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kRoot + "\\Settings\\InitDirectory");
+        {
+            const LongProgramPath program(ReportedFolder(c.kind, folder));
+            std::vector<std::string> tips;
+            ModalDriver driver({[&tips](HWND dialog) {
+                tips.push_back(TextOf(GetDlgItem(dialog, IDC_TIP_TEXT)));
+                Press(dialog, IDOK);
+            }});
+            CEditorApp& app = MakeApp({});
+            ASSERT_TRUE(app.InitInstance());
+            ASSERT_EQ(reachable ? 1u : 0u, tips.size());
+            if (reachable) {
+                EXPECT_EQ(0u, tips[0].find("A tip from beside the program")) << tips[0];
+            }
+            EXPECT_EQ(reachable ? 1 : 0, app.m_tipsAvailable);
+
+            const HWND box = Frame()->m_colorBoxWnd;
+            ASSERT_TRUE(box);
+            if (reachable) {
+                EXPECT_EQ(beside, BoxSwatches(box));
+            } else {
+                EXPECT_NE(atRoot, BoxSwatches(box));
+            }
+
+            g_helpTopics.clear();
+            SetHelpDisplayHook(NoteHelpTopic);
+            CEditorApp::ShowHelpTopic();
+            SetHelpDisplayHook(nullptr);
+            if (reachable) {
+                ASSERT_EQ(1u, g_helpTopics.size());
+                const std::string& topic = g_helpTopics[0];
+                ASSERT_EQ(topic.size() - 5, topic.rfind(">Main"));
+                EXPECT_TRUE(SameFile(Wide(topic.substr(0, topic.size() - 5)), folder.File("Lumadrel.chm"))) << topic;
+            } else {
+                EXPECT_EQ(std::vector<std::string>{}, g_helpTopics);
+            }
+
+            // The swatches of the run are written on closing.
+            SendMessageA(box, XPBM_READSWATCHES, 0, reinterpret_cast<LPARAM>(chosenFile.c_str()));
+            SendMessageA(Frame()->m_hWnd, WM_CLOSE, 0, 0);
+            ASSERT_EQ(nullptr, m_app->m_pMainWnd);
+            EXPECT_EQ(0, app.ExitInstance());
+            EXPECT_FALSE(driver.ClosedLeftover());
+        }
+        EXPECT_EQ(SwatchBytes(atRoot), rootSwatches.Bytes());
+        EXPECT_EQ("A tip from the drive's root\r\n", rootTips.Bytes());
+        if (reachable) {
+            EXPECT_EQ(SwatchBytes(chosen), folder.Bytes("DefClrSwatches.pal"));
+        }
+        // The file dialogs start in the program folder, in a form short enough for them; or where they choose.
+        const std::string folders = kRoot + "\\Settings\\InitDirectory";
+        const std::string images = GetRaw(folders, "ImgFiles").text();
+        const std::string palettes = GetRaw(folders, "PalFiles").text();
+        if (reachable) {
+            EXPECT_TRUE(SameFile(Wide(images), folder.Path())) << images;
+            EXPECT_EQ(images + "\\PALETTES", palettes);
+            EXPECT_LT(palettes.size() + 2, size_t(MAX_PATH));
+        } else {
+            EXPECT_EQ("", images);
+            EXPECT_EQ("", palettes);
+        }
+    }
+    DeleteFileA(chosenFile.c_str());
 }
 
 } // namespace

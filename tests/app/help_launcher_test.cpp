@@ -35,9 +35,10 @@ class HelpBindingTest : public ::testing::Test {
 };
 
 TEST(HelpLauncherTest, TopicPathNamesTheHelpFileAndItsWindow) {
-    EXPECT_EQ("C:\\Prog\\Lumadrel.chm>Main", HelpTopicPath("C:\\Prog", nullptr));
-    EXPECT_EQ("C:\\Prog\\Lumadrel.chm>Main", HelpTopicPath("C:\\Prog", ""));
-    EXPECT_EQ("C:\\Prog\\Lumadrel.chm>PasteOptions", HelpTopicPath("C:\\Prog", "PasteOptions"));
+    EXPECT_EQ("Lumadrel.chm", HelpFileName());
+    EXPECT_EQ("C:\\Prog\\Lumadrel.chm>Main", HelpTopicPath("C:\\Prog\\Lumadrel.chm", nullptr));
+    EXPECT_EQ("C:\\Prog\\Lumadrel.chm>Main", HelpTopicPath("C:\\Prog\\Lumadrel.chm", ""));
+    EXPECT_EQ("C:\\Prog\\Lumadrel.chm>PasteOptions", HelpTopicPath("C:\\Prog\\Lumadrel.chm", "PasteOptions"));
 }
 
 TEST(HelpLauncherTest, WebAddressNamesTheProgramAsSource) {

@@ -1,3 +1,4 @@
+#include "app/ProgramFolder.h"
 #include "app/SettingsStore.h"
 
 #include "tests/app/RegistryTestUtil.h"
@@ -604,7 +605,7 @@ TEST_F(SettingsStoreTest, NumbersAndTextsWithDefaults) {
     ASSERT_TRUE(CSettingsStore::SaveSaveFilterIndex(3));
     EXPECT_EQ(3, CSettingsStore::LoadSaveFilterIndex());
 
-    const std::string folder = CSettingsStore::GetProgramFolder();
+    const std::string folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_NE('\\', folder.back());
     CInitDirSettings dirs;
@@ -616,6 +617,15 @@ TEST_F(SettingsStoreTest, NumbersAndTextsWithDefaults) {
     CInitDirSettings dirs2;
     CSettingsStore::LoadInitDirectories(dirs2);
     EXPECT_EQ("C:\\img\\a.ico", dirs2.m_imageFolder);
+
+    // The file dialogs add a backslash and a wildcard to their folder in a buffer of MAX_PATH: a stored folder
+    // that leaves no room for them is not taken.
+    for (const size_t length : {size_t(MAX_PATH - 3), size_t(MAX_PATH - 2), size_t(400)}) {
+        const std::string stored = "C:\\" + std::string(length - 3, 'f');
+        PutText(kSettings + "\\InitDirectory", "PalFiles", stored);
+        CSettingsStore::LoadInitDirectories(dirs2);
+        EXPECT_EQ(length < MAX_PATH - 2 ? stored : "", dirs2.m_paletteFolder) << length;
+    }
 }
 
 TEST_F(SettingsStoreTest, ToolBoxListsAndNotices) {
@@ -866,6 +876,79 @@ TEST_F(SettingsStoreTest, RestoringGivesBackOnlyWhatStillNamesTheEditor) {
         }
     }
     CRegistry::DeleteKeyTree(HKEY_CLASSES_ROOT, "LumadrelTests.A");
+}
+
+void PutTyped(const std::string& path, const char* name, DWORD type, const std::string& text,
+              HKEY root = HKEY_CURRENT_USER) {
+    PutRaw(path, name, type, text.c_str(), static_cast<DWORD>(text.size() + 1), root);
+}
+
+// Another program may store its values as REG_EXPAND_SZ: they are saved and given back with their text
+// (nothing expanded) and their type, each value by itself.
+TEST_F(SettingsStoreTest, ExpandableValuesOfAnotherProgramComeBackAsTheyWere) {
+    const struct {
+        DWORD progIdType;
+        DWORD classesType;
+    } types[] = {{REG_EXPAND_SZ, REG_EXPAND_SZ}, {REG_EXPAND_SZ, REG_SZ}, {REG_SZ, REG_EXPAND_SZ}};
+    const std::string progId = "LumadrelTests.%Kind%";
+    const std::string application = "%ProgramFiles%\\Other\\other.exe";
+    const std::string classes = "LumadrelTests.%Kind%File";
+    for (const char* extension : kExtensions) {
+        for (const auto& t : types) {
+            for (const bool uninstall : {false, true}) {
+                SCOPED_TRACE(std::string(extension) + " Progid " + std::to_string(t.progIdType) + " class default " +
+                             std::to_string(t.classesType) + (uninstall ? ", uninstall" : ", unassociate"));
+                SetUp();
+                const std::string explorer = ExplorerKey(extension);
+                PutTyped(explorer, "Progid", t.progIdType, progId);
+                PutTyped(explorer, "Application", REG_EXPAND_SZ, application);
+                PutTyped(extension, "", t.classesType, classes, HKEY_CLASSES_ROOT);
+                const struct {
+                    HKEY root;
+                    std::string path;
+                    const char* name;
+                    const char* savedName;
+                    DWORD type;
+                    std::string text;
+                } values[] = {
+                    {HKEY_CURRENT_USER, explorer, "Progid", "CurrentProgID", t.progIdType, progId},
+                    {HKEY_CURRENT_USER, explorer, "Application", "CurrentApplication", REG_EXPAND_SZ, application},
+                    {HKEY_CLASSES_ROOT, extension, "", "ClassesProgID", t.classesType, classes},
+                };
+
+                // Twice: the second time finds the editor's own values and keeps what the first saved.
+                for (int i = 0; i < 2; ++i)
+                    ASSERT_TRUE(CSettingsStore::SetFileAssociation(extension, true));
+                EXPECT_TRUE(CSettingsStore::IsFileAssociated(extension));
+                for (const auto& v : values) {
+                    EXPECT_EQ(v.type, SavedState(extension, v.savedName).type) << v.savedName;
+                    EXPECT_EQ(v.text, SavedState(extension, v.savedName).text()) << v.savedName;
+                }
+
+                if (uninstall)
+                    CSettingsStore::RemoveAllSettings();
+                else
+                    CSettingsStore::SetFileAssociation(extension, false);
+                for (const auto& v : values) {
+                    const RawValue value = GetRaw(v.path, v.name, v.root);
+                    EXPECT_EQ(v.type, value.type) << v.path << " " << v.name;
+                    EXPECT_EQ(v.text, value.text()) << v.path << " " << v.name;
+                }
+                EXPECT_FALSE(CSettingsStore::IsFileAssociated(extension));
+                EXPECT_EQ(std::vector<std::string>{}, PlacesNamingTheEditor(extension));
+            }
+        }
+    }
+}
+
+// The Explorer choice decides whichever of the two text types it has.
+TEST_F(SettingsStoreTest, AnExpandableExplorerChoiceOfAnotherProgramDecidesTheAssociation) {
+    for (const char* extension : kExtensions) {
+        SetAssociation(extension, nullptr, nullptr, "LumadrelFile");
+        EXPECT_TRUE(CSettingsStore::IsFileAssociated(extension)) << extension;
+        PutTyped(ExplorerKey(extension), "Progid", REG_EXPAND_SZ, "LumadrelTests.Other");
+        EXPECT_FALSE(CSettingsStore::IsFileAssociated(extension)) << extension;
+    }
 }
 
 TEST_F(SettingsStoreTest, SavingGeneralSettingsChangesOnlyDifferingAssociations) {

@@ -29,7 +29,9 @@ const std::string kWarnKey = "Software\\Quillmere\\Lumadrel\\1.30\\Settings\\War
 std::vector<std::string> g_seen;
 void Note(const std::string& text) { g_seen.push_back(text); }
 
-std::string HelpTopic(const char* window) { return HelpTopicPath(CEditorApp::GetModuleFolder(), window); }
+std::string HelpTopic(const char* window) {
+    return HelpTopicPath(CEditorApp::GetModuleFolder() + "\\" + HelpFileName(), window);
+}
 
 RECT ClientRectOf(HWND dialog, HWND control) {
     RECT rect = {};
