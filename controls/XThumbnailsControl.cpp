@@ -619,6 +619,7 @@ LRESULT ThumbnailsMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (item && (item->m_vScrollWindow || item->m_hScrollWindow)) {
             ShowContainerScrollBars(window, false);
             LayoutScrollBarWindows(window);
+            UpdateContainerScroll(window, false, false);
         }
         return 0;
     }

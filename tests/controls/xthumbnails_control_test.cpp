@@ -137,13 +137,7 @@ protected:
     }
 
     void Key(WPARAM key, bool control = false, bool shift = false) const {
-        BYTE keys[256] = {};
-        keys[VK_CONTROL] = control ? 0x80 : 0;
-        keys[VK_SHIFT] = shift ? 0x80 : 0;
-        SetKeyboardState(keys);
-        Send(WM_KEYDOWN, key, 1);
-        BYTE none[256] = {};
-        SetKeyboardState(none);
+        testwin::PressKey(m_strip, key, control, shift);
     }
 
     HWND m_strip = nullptr;
@@ -261,6 +255,26 @@ TEST_F(StripTest, TheCurrentCellIsScrolledIntoView) {
     GetChildRectInParent(m_strip, Cell(0), &first);
     EXPECT_EQ(first.top, start.top);
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0);
+
+    // The bar turned to its end, by its thumb or its bottom: the last cell ends the view, with no cell's
+    // height left empty below it.
+    for (const WORD code : {SB_THUMBTRACK, SB_BOTTOM}) {
+        int min = 0, max = 0;
+        GetScrollRange(bar, SB_CTL, &min, &max);
+        Send(WM_VSCROLL, MAKEWPARAM(code, max), reinterpret_cast<LPARAM>(bar));
+        GetChildRectInParent(m_strip, Cell(4), &last);
+        EXPECT_LE(last.bottom, client.bottom) << code;
+        EXPECT_GT(last.bottom + kCellHeight + kSpacing, client.bottom) << code;
+        Key(VK_HOME);
+    }
+
+    // A strip made taller while turned to its end (the editor's window enlarged) still ends with the last cell.
+    Key(VK_END);
+    MoveWindow(m_strip, 0, 0, client.right, client.bottom + 100, TRUE);
+    GetClientRect(m_strip, &client);
+    GetChildRectInParent(m_strip, Cell(4), &last);
+    EXPECT_LE(last.bottom, client.bottom);
+    EXPECT_GT(last.bottom + kCellHeight + kSpacing, client.bottom);
 }
 
 TEST_F(StripTest, PressesOnCellsChooseThemAndARightPressAsksForTheMenu) {
