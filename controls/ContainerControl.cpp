@@ -218,6 +218,8 @@ void OnSize(HWND window) {
     if (c->m_vScrollWindow || c->m_hScrollWindow) {
         ShowContainerScrollBars(window, false);
         LayoutScrollBarWindows(window);
+        // The positions follow the view's size: turned to the end, the children still end the view.
+        UpdateContainerScroll(window, false, false);
     } else if (c->m_ownVScroll || c->m_ownHScroll) {
         UpdateContainerScroll(window, false, false);
     } else {

@@ -547,13 +547,19 @@ void UpdateContainerScroll(HWND container, bool resetVertical, bool resetHorizon
         if (!(vertical ? v : h) || !(c = GetContainerItem(container)))
             continue;
         int& unit = vertical ? c->m_vScrollUnit : c->m_hScrollUnit;
+        // The last position shows a full view that ends with the children (the grid's last row or column,
+        // the far edge of the others) at the margin: turning further would show only empty space.
+        const int origin = vertical ? layout.top : layout.left;
+        const int end = vertical ? RectHeight(&view) - b - m.bottom : RectWidth(&view) - b - m.right;
         int max = 0;
         if (layout.mode == LAYOUT_GRID) {
             unit = vertical ? layout.cell.cy + s.cy : layout.cell.cx + s.cx;
-            max = vertical ? RowsOf(c, layout.columns) - 1 : layout.columns - 1;
+            const int count = vertical ? RowsOf(c, layout.columns) : layout.columns;
+            const int fitting = unit > 0 ? (end - origin + (vertical ? s.cy : s.cx)) / unit : 1;
+            max = count - std::max(fitting, 1);
         } else if (unit > 0) {
-            max = vertical ? (RectHeight(&extent) + layout.top - b - m.top) / unit
-                           : (RectWidth(&extent) + layout.left - b - m.left) / unit;
+            const int beyond = origin + (vertical ? RectHeight(&extent) : RectWidth(&extent)) - end;
+            max = beyond > 0 ? (beyond + unit - 1) / unit : 0;
         }
         max = std::max(max, 0);
         const int step = unit;

@@ -372,8 +372,11 @@ void SwapCells(HWND window, int i, int j) {
     RECT ra{}, rb{};
     if (!GetChildRectInParent(window, a, &ra) || !GetChildRectInParent(window, b, &rb))
         return;
-    MoveWindow(a, rb.left, rb.top, rb.right - rb.left, rb.bottom - rb.top, TRUE);
-    MoveWindow(b, ra.left, ra.top, ra.right - ra.left, ra.bottom - ra.top, TRUE);
+    // Each cell lands on the other's place: bits copied along would show the other cell's look there (the
+    // selection where it no longer is), so both are painted afresh.
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
+    SetWindowPos(a, nullptr, rb.left, rb.top, rb.right - rb.left, rb.bottom - rb.top, flags);
+    SetWindowPos(b, nullptr, ra.left, ra.top, ra.right - ra.left, ra.bottom - ra.top, flags);
     if ((data = ThumbnailsData(window)) == nullptr || !AreMovable(data, i, j))
         return;
     std::swap(data->Item()->m_children[i], data->Item()->m_children[j]);
@@ -616,6 +619,7 @@ LRESULT ThumbnailsMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (item && (item->m_vScrollWindow || item->m_hScrollWindow)) {
             ShowContainerScrollBars(window, false);
             LayoutScrollBarWindows(window);
+            UpdateContainerScroll(window, false, false);
         }
         return 0;
     }

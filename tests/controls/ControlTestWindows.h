@@ -105,6 +105,17 @@ inline const CWindowClassRegistrar& ParentClass() {
     return registrar;
 }
 
+// A key sent to `window` while Ctrl and Shift are down or up as asked; the keyboard is released afterwards.
+inline void PressKey(HWND window, WPARAM key, bool control = false, bool shift = false) {
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = control ? 0x80 : 0;
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageA(window, WM_KEYDOWN, key, 1);
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+}
+
 // A visible top-level parent with a client area of 300 x 200, made once for the test program (making and
 // destroying a top-level window under X takes seconds); each test's windows are destroyed after it.
 class WindowTest : public ::testing::Test {

@@ -338,7 +338,7 @@ TEST_F(ScrollTest, ScrollRequestsMoveTheChildrenByUnits) {
     int min = -1, max = -1;
     GetScrollRange(m_bar, SB_CTL, &min, &max);
     EXPECT_EQ(min, 0);
-    EXPECT_EQ(max, 20); // (100 + 3 - 1 - 2) / 5
+    EXPECT_EQ(max, 12); // the child's bottom (103) up to the view's inside the border and margin (47), by 5
     EXPECT_EQ(Top(), 3);
 
     EXPECT_FALSE(OnContainerVScroll(m_container, SB_LINEUP, 0));
@@ -348,17 +348,17 @@ TEST_F(ScrollTest, ScrollRequestsMoveTheChildrenByUnits) {
     EXPECT_TRUE(OnContainerVScroll(m_container, SB_TOP, 0));
     EXPECT_EQ(Top(), 3);
     EXPECT_EQ(Position(), 0);
-    EXPECT_TRUE(OnContainerVScroll(m_container, SB_THUMBTRACK, 18));
+    EXPECT_TRUE(OnContainerVScroll(m_container, SB_THUMBTRACK, 10));
     EXPECT_TRUE(OnContainerVScroll(m_container, SB_PAGEDOWN, 0)); // two before the end: by 2
-    EXPECT_EQ(Position(), 20);
-    EXPECT_EQ(Top(), 3 - 100);
+    EXPECT_EQ(Position(), 12);
+    EXPECT_EQ(Top(), 3 - 60);
     EXPECT_FALSE(OnContainerVScroll(m_container, SB_LINEDOWN, 0));
-    EXPECT_FALSE(OnContainerVScroll(m_container, SB_THUMBPOSITION, 21));
+    EXPECT_FALSE(OnContainerVScroll(m_container, SB_THUMBPOSITION, 13));
     EXPECT_FALSE(OnContainerVScroll(m_container, SB_ENDSCROLL, 0));
     EXPECT_TRUE(OnContainerVScroll(m_container, SB_PAGEUP, 0));
-    EXPECT_EQ(Position(), 15);
+    EXPECT_EQ(Position(), 7);
     EXPECT_FALSE(OnContainerHScroll(m_container, SB_LINEDOWN, 0)); // no horizontal bar
-    EXPECT_EQ(Top(), 3 - 75);
+    EXPECT_EQ(Top(), 3 - 35);
 }
 
 TEST_F(ScrollTest, BarIsNeededFromOnePixelOverAndHiddenWhenTheChildrenShrink) {
@@ -429,7 +429,7 @@ TEST_F(ChildWindowTest, GridScrollStoresNewCellSizesAndKeepsChildrenInView) {
     EXPECT_EQ(own->m_vScrollUnit, 22); // cell height and spacing
     int min = -1, max = -1;
     GetScrollRange(bar, SB_CTL, &min, &max);
-    EXPECT_EQ(max, 3); // 12 cells in 3 columns (the bar takes its strip): 4 rows
+    EXPECT_EQ(max, 2); // 12 cells in 3 columns (the bar takes its strip): 4 rows, of which the view holds 2
 
     // The last row (bottom 3 + 3 x 22 + 20 = 89) lies below the view (48): two lines bring it in.
     const HWND last = GetChildByIndex(container, 11);

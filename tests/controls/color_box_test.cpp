@@ -10,6 +10,7 @@
 
 #include "controls/ChildWindows.h"
 #include "controls/CompositeSupport.h"
+#include "controls/ContainerLayout.h"
 #include "controls/XBrushControl.h"
 #include "image/DcFormats.h"
 #include "image/PaletteFile.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -385,6 +387,121 @@ TEST_F(ColorBoxTest, PaletteSettingsFitTheListToTheBitCount) {
     for (CBrushSpec* brush : brushes)
         delete brush;
     EXPECT_EQ(SendMessageA(m_box, XPBM_SETPALETTECOLORS, 0, 0), 0);
+}
+
+// The palette grid turned as far as it goes, by every gesture that turns it, shows a full page that ends with
+// its last row; turned back, its first row at the top.
+TEST_F(ColorBoxTest, PaletteGridNeverScrollsPastItsLastFullPage) {
+    ASSERT_NE(MakeBox(), nullptr);
+    ColorList grey;
+    for (int i = 0; i < 256; ++i)
+        grey.push_back(RGB(i, i, i));
+    SetImage(8, grey);
+    ASSERT_EQ(Cells(), 256);
+    const CContainerItem* grid = GetContainerItem(m_grid);
+    const HWND bar = grid->m_vScrollWindow;
+    ASSERT_TRUE(bar && grid->m_vBarShown);
+
+    // Rows of the view in the grid's client coordinates: from the first row's place to where the last row
+    // must end.
+    const auto content = [this] {
+        const CContainerItem* c = GetContainerItem(m_grid);
+        RECT view{};
+        GetContainerViewRect(m_grid, &view, c->m_vBarShown != 0, c->m_hBarShown != 0);
+        view.top += c->m_borderWidth + c->m_margins->top;
+        view.bottom -= c->m_borderWidth + c->m_margins->bottom;
+        return view;
+    };
+    const auto cellRect = [this](int i) {
+        RECT rect{};
+        GetChildRectInParent(m_grid, Cell(i), &rect);
+        return rect;
+    };
+    const auto expectLastPage = [&](const std::string& what) {
+        const RECT view = content();
+        const RECT last = cellRect(Cells() - 1);
+        EXPECT_LE(last.bottom, view.bottom) << what << ": the last row is cut";
+        EXPECT_GT(last.bottom + (last.bottom - last.top), view.bottom) << what << ": empty rows below the last";
+    };
+    const auto expectFirstPage = [&](const std::string& what) {
+        EXPECT_EQ(cellRect(0).top, content().top) << what;
+        EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0) << what;
+    };
+    const auto scroll = [this, bar](int code, int thumb = 0) {
+        SendMessageA(m_grid, WM_VSCROLL, MAKEWPARAM(code, thumb), reinterpret_cast<LPARAM>(bar));
+    };
+    const auto key = [this](WPARAM vk, bool controlShift) {
+        testwin::PressKey(m_grid, vk, controlShift, controlShift);
+    };
+    const auto wheel = [this](int delta, int times) {
+        for (int i = 0; i < times; ++i)
+            SendMessageA(m_grid, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), 0);
+    };
+
+    const struct {
+        const char* name;
+        std::function<void()> turn;
+    } toTheEnd[] = {
+        {"wheel", [&] { wheel(-WHEEL_DELTA, 6); }},
+        {"bar arrow",
+         [&] {
+             for (int i = 0; i < 32; ++i)
+                 scroll(SB_LINEDOWN);
+         }},
+        {"bar page",
+         [&] {
+             for (int i = 0; i < 6; ++i)
+                 scroll(SB_PAGEDOWN);
+         }},
+        {"thumb dragged down",
+         [&] {
+             int min = 0, max = 0;
+             GetScrollRange(bar, SB_CTL, &min, &max);
+             scroll(SB_THUMBTRACK, max);
+             scroll(SB_THUMBPOSITION, max);
+         }},
+        {"bar bottom", [&] { scroll(SB_BOTTOM); }},
+        {"End", [&] { key(VK_END, false); }},
+        {"Ctrl+Shift+Down", [&] { key(VK_DOWN, true); }},
+        {"Down",
+         [&] {
+             for (int i = 0; i < 32; ++i)
+                 key(VK_DOWN, false);
+         }},
+    };
+    for (const auto& c : toTheEnd) {
+        scroll(SB_TOP);
+        expectFirstPage(std::string(c.name) + ", before");
+        c.turn();
+        expectLastPage(c.name);
+    }
+
+    // Back past the start.
+    wheel(WHEEL_DELTA, 6);
+    expectFirstPage("wheel up");
+    scroll(SB_BOTTOM);
+    key(VK_HOME, false);
+    expectFirstPage("Home");
+
+    // The grid resized while turned to the end still ends with its last row.
+    scroll(SB_BOTTOM);
+    RECT place{};
+    GetChildRectInParent(m_box, m_grid, &place);
+    MoveWindow(m_grid, place.left, place.top, place.right - place.left, place.bottom - place.top + 30, TRUE);
+    expectLastPage("taller");
+    MoveWindow(m_grid, place.left, place.top, place.right - place.left, place.bottom - place.top - 30, TRUE);
+    wheel(-WHEEL_DELTA, 6);
+    expectLastPage("shorter");
+
+    // Palettes that fit do not turn.
+    for (int bits : {4, 1}) {
+        SetImage(bits, {});
+        wheel(-WHEEL_DELTA, 5);
+        key(VK_END, false);
+        EXPECT_FALSE(GetContainerItem(m_grid)->m_vBarShown) << bits;
+        EXPECT_EQ(cellRect(0).top, content().top) << bits;
+        EXPECT_LE(cellRect(Cells() - 1).bottom, content().bottom) << bits;
+    }
 }
 
 TEST_F(ColorBoxTest, InverseForegroundFallsBackToAPlainSwatchColourAt32Bits) {

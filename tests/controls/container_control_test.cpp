@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 using testwin::ParentRecorder;
@@ -52,6 +55,17 @@ protected:
         item.SetRect(&rect);
         item.m_childId = id;
         return Create(&item, &rect);
+    }
+
+    // A 100 x 60 container with the window's own bars, as the editor's canvas container, around one child.
+    HWND MakeWithOwnBars(RECT childRect, HWND* child) {
+        CContainerItem item;
+        item.m_ownVScroll = 1;
+        item.m_ownHScroll = 1;
+        Append(item, Child<CControlItem>(1, childRect));
+        const HWND container = MakeContainer(item, 100, 60);
+        *child = GetChildByIndex(container, 0);
+        return container;
     }
 
     static RECT RectIn(HWND parent, HWND child) {
@@ -208,12 +222,8 @@ TEST_F(ContainerTest, ChildrensCodesArePassedOnOrKeptByTable) {
 
 TEST_F(ContainerTest, KeysAndTheWheelScrollTheShownBar) {
     // Only a horizontal bar is needed: the vertical keys scroll horizontally, the wheel does nothing.
-    CContainerItem wide;
-    wide.m_ownVScroll = 1;
-    wide.m_ownHScroll = 1;
-    Append(wide, Child<CControlItem>(1, {3, 3, 300, 20}));
-    const HWND container = MakeContainer(wide, 100, 60);
-    const HWND child = GetChildByIndex(container, 0);
+    HWND child = nullptr;
+    const HWND container = MakeWithOwnBars({3, 3, 300, 20}, &child);
     ASSERT_NE(child, nullptr);
     ASSERT_EQ(GetContainerItem(container)->m_hBarShown, 1);
     ASSERT_EQ(GetContainerItem(container)->m_vBarShown, 0);
@@ -246,6 +256,84 @@ TEST_F(ContainerTest, KeysAndTheWheelScrollTheShownBar) {
     EXPECT_EQ(GetScrollPos(own->m_vScrollWindow, SB_CTL), own->m_vPageStep);
     SendMessageA(scrolled, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
     EXPECT_EQ(GetScrollPos(own->m_vScrollWindow, SB_CTL), 0);
+}
+
+// A child larger than the view both ways, as the editor's canvas: turned to the end by any gesture, its far
+// edges stop at the view's edges inside the border and margins, within one unit, never beyond.
+TEST_F(ContainerTest, TurnedToTheEndTheChildEndsAtTheViewsEdge) {
+    HWND child = nullptr;
+    const HWND container = MakeWithOwnBars({3, 3, 303, 203}, &child);
+    ASSERT_NE(child, nullptr);
+    const CContainerItem* own = GetContainerItem(container);
+    ASSERT_TRUE(own->m_vBarShown && own->m_hBarShown);
+    const int inset = own->m_borderWidth + own->m_margins->right; // the same on every side here
+
+    const auto expectAtTheEnd = [&](const char* what) {
+        RECT client{};
+        GetClientRect(container, &client);
+        const RECT rect = RectIn(container, child);
+        const int units[] = {GetContainerItem(container)->m_hScrollUnit, GetContainerItem(container)->m_vScrollUnit};
+        const int gaps[] = {client.right - inset - static_cast<int>(rect.right),
+                            client.bottom - inset - static_cast<int>(rect.bottom)};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_GE(gaps[i], 0) << what << (i ? ": cut at the bottom" : ": cut at the right");
+            EXPECT_LT(gaps[i], units[i]) << what << (i ? ": empty space below" : ": empty space at the right");
+        }
+    };
+    const auto key = [container](WPARAM vk, bool controlShift) {
+        testwin::PressKey(container, vk, controlShift, controlShift);
+    };
+    const auto toTheEnd = [container](UINT message, int code) {
+        for (int i = 0; i < 60; ++i)
+            SendMessageA(container, message, static_cast<WPARAM>(code), 0);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> turn;
+    } cases[] = {
+        {"End and Ctrl+Shift+Right",
+         [&] {
+             key(VK_END, false);
+             key(VK_RIGHT, true);
+         }},
+        {"wheel and Right",
+         [&] {
+             for (int i = 0; i < 10; ++i)
+                 SendMessageA(container, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+             for (int i = 0; i < 60; ++i)
+                 key(VK_RIGHT, false);
+         }},
+        {"bar arrows",
+         [&] {
+             toTheEnd(WM_VSCROLL, SB_LINEDOWN);
+             toTheEnd(WM_HSCROLL, SB_LINEDOWN);
+         }},
+        {"bar pages",
+         [&] {
+             toTheEnd(WM_VSCROLL, SB_PAGEDOWN);
+             toTheEnd(WM_HSCROLL, SB_PAGEDOWN);
+         }},
+        {"thumbs dragged",
+         [&] {
+             for (const auto& bar : {std::make_pair(WM_VSCROLL, SB_VERT), std::make_pair(WM_HSCROLL, SB_HORZ)}) {
+                 int min = 0, max = 0;
+                 GetScrollRange(container, bar.second, &min, &max);
+                 SendMessageA(container, bar.first, MAKEWPARAM(SB_THUMBTRACK, max), 0);
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        key(VK_HOME, false);
+        key(VK_LEFT, true);
+        EXPECT_EQ(RectIn(container, child).top, 3) << c.name;
+        EXPECT_EQ(RectIn(container, child).left, 3) << c.name;
+        c.turn();
+        expectAtTheEnd(c.name);
+    }
+
+    // A larger container turned to the end still ends with the child.
+    MoveWindow(container, 0, 0, 140, 90, TRUE);
+    expectAtTheEnd("resized");
 }
 
 TEST_F(ContainerTest, SizeChangesAreReportedOnlyByContainersWithBars) {

@@ -13,6 +13,7 @@
 #include "controls/XButtonControl.h"
 #include "controls/XThumbnailsControl.h"
 #include "editor/ImageControl.h"
+#include "editor/ThumbnailsBuilder.h"
 #include "image/ImageFileDispatch.h"
 #include "image/RasterEngine.h"
 
@@ -136,13 +137,7 @@ protected:
     }
 
     void Key(WPARAM key, bool control = false, bool shift = false) const {
-        BYTE keys[256] = {};
-        keys[VK_CONTROL] = control ? 0x80 : 0;
-        keys[VK_SHIFT] = shift ? 0x80 : 0;
-        SetKeyboardState(keys);
-        Send(WM_KEYDOWN, key, 1);
-        BYTE none[256] = {};
-        SetKeyboardState(none);
+        testwin::PressKey(m_strip, key, control, shift);
     }
 
     HWND m_strip = nullptr;
@@ -260,6 +255,26 @@ TEST_F(StripTest, TheCurrentCellIsScrolledIntoView) {
     GetChildRectInParent(m_strip, Cell(0), &first);
     EXPECT_EQ(first.top, start.top);
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0);
+
+    // The bar turned to its end, by its thumb or its bottom: the last cell ends the view, with no cell's
+    // height left empty below it.
+    for (const WORD code : {SB_THUMBTRACK, SB_BOTTOM}) {
+        int min = 0, max = 0;
+        GetScrollRange(bar, SB_CTL, &min, &max);
+        Send(WM_VSCROLL, MAKEWPARAM(code, max), reinterpret_cast<LPARAM>(bar));
+        GetChildRectInParent(m_strip, Cell(4), &last);
+        EXPECT_LE(last.bottom, client.bottom) << code;
+        EXPECT_GT(last.bottom + kCellHeight + kSpacing, client.bottom) << code;
+        Key(VK_HOME);
+    }
+
+    // A strip made taller while turned to its end (the editor's window enlarged) still ends with the last cell.
+    Key(VK_END);
+    MoveWindow(m_strip, 0, 0, client.right, client.bottom + 100, TRUE);
+    GetClientRect(m_strip, &client);
+    GetChildRectInParent(m_strip, Cell(4), &last);
+    EXPECT_LE(last.bottom, client.bottom);
+    EXPECT_GT(last.bottom + kCellHeight + kSpacing, client.bottom);
 }
 
 TEST_F(StripTest, PressesOnCellsChooseThemAndARightPressAsksForTheMenu) {
@@ -381,6 +396,81 @@ TEST_F(StripTest, TheCurrentCellMovesWithItsFormat) {
     EXPECT_EQ(Send(XTHM_CANMOVECURRENT, 0), 0);
     Send(XTHM_MOVECURRENT, 0);
     EXPECT_EQ(Widths(), (std::vector<int>{16, 48, 32, 24}));
+}
+
+// What the screen shows of each cell after the strip has painted: the cell's own face, beside its picture and
+// above its caption, must be the colour of the cell's state, and only the current cell may look selected.
+TEST_F(StripTest, CellsOnScreenShowTheirOwnStateAfterFormatsMoveComeAndGo) {
+    enum Gesture { MoveDown, MoveUp, DeleteFirst, Add };
+    const struct {
+        const char* name;
+        int selected;
+        Gesture gesture;
+        int current;
+    } cases[] = {
+        {"move down", 0, MoveDown, 1},
+        {"move up", 1, MoveUp, 0},
+        {"delete the current", 0, DeleteFirst, 0},
+        {"delete the one before", 1, DeleteFirst, 0},
+        {"add", 1, Add, 4},
+    };
+    for (const auto& c : cases) {
+        CMultiImage image = MakeImage({kFive, kFive + 4});
+        CXThumbnailsItem item = StripItem();
+        const CThumbnailsLayout layout;
+        BuildThumbnailsPanel(&item, &layout);
+        item.m_vertAlign = 0;
+        item.SetImage(&image, false);
+        item.m_formatNumber = static_cast<BYTE>(c.selected + 1);
+        const RECT place{0, 0, 120, 200};
+        m_strip = Create(&item, &place);
+        ASSERT_NE(m_strip, nullptr) << c.name;
+        RedrawWindow(m_strip, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+        switch (c.gesture) {
+        case MoveDown:
+            Send(XTHM_MOVECURRENT, 0);
+            break;
+        case MoveUp:
+            Send(XTHM_MOVECURRENT, 1);
+            break;
+        case DeleteFirst:
+            image.RemoveFormats(0, 0);
+            Send(XTHM_DELETEFORMATS, 0, 0);
+            break;
+        case Add: {
+            std::unique_ptr<CImageFormat> added(CreateImageFormat(64, 64, 32, true));
+            Send(XTHM_ADDFORMAT, 0, reinterpret_cast<LPARAM>(added.get()));
+            break;
+        }
+        }
+        // Only what the moves left to paint is painted: nothing is invalidated here.
+        Pump();
+        RedrawWindow(m_strip, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ASSERT_EQ(Current(), c.current) << c.name;
+
+        RECT client{};
+        GetClientRect(m_strip, &client);
+        const HDC dc = GetDC(m_strip);
+        for (int i = 0; i < Item()->ChildCount(); ++i) {
+            RECT cell{};
+            GetChildRectInParent(m_strip, Cell(i), &cell);
+            const int state = GetControlState(Cell(i));
+            EXPECT_EQ(state, i == c.current ? STATE_ACTIVE : STATE_NORMAL) << c.name << ": cell " << i;
+            const CControlItem* cellItem = GetControlItem(Cell(i));
+            ASSERT_GT(cellItem->m_brushes.size(), static_cast<size_t>(state));
+            const COLORREF face = cellItem->m_brushes[state]->GetLogBrush()->lbColor;
+            for (const POINT at : {POINT{5, 5}, POINT{85, 30}}) {
+                const POINT p{cell.left + at.x, cell.top + at.y};
+                if (p.y >= client.bottom || p.y < client.top)
+                    continue;
+                EXPECT_EQ(testwin::Rgb(GetPixel(dc, p.x, p.y)), testwin::Rgb(face))
+                    << c.name << ": cell " << i << " at " << at.x << "," << at.y;
+            }
+        }
+        ReleaseDC(m_strip, dc);
+        DestroyWindow(m_strip);
+    }
 }
 
 TEST_F(StripTest, ANewImageReplacesTheCellsAndChoosesItsFormat) {
