@@ -216,10 +216,7 @@ void OnSize(HWND window) {
     if (!c)
         return;
     if (c->m_vScrollWindow || c->m_hScrollWindow) {
-        ShowContainerScrollBars(window, false);
-        LayoutScrollBarWindows(window);
-        // The positions follow the view's size: turned to the end, the children still end the view.
-        UpdateContainerScroll(window, false, false);
+        FitSeparateScrollBars(window);
     } else if (c->m_ownVScroll || c->m_ownHScroll) {
         UpdateContainerScroll(window, false, false);
     } else {

@@ -492,6 +492,12 @@ void ShowContainerScrollBars(HWND container, bool force) {
         ScrollChildrenHorz(container, -hpos * hunit, -1, -1);
 }
 
+void FitSeparateScrollBars(HWND container) {
+    ShowContainerScrollBars(container, false);
+    LayoutScrollBarWindows(container);
+    UpdateContainerScroll(container, false, false);
+}
+
 void ForgetCopiedScrollBars(CContainerItem* item) {
     if (!item)
         return;

@@ -31,6 +31,9 @@ void CreateSeparateScrollBars(HWND container, CContainerItem* item);
 void GetContainerViewRect(HWND container, RECT* out, bool verticalShown, bool horizontalShown);
 void NeedContainerScrollBars(HWND container, bool* vertical, bool* horizontal);
 void LayoutScrollBarWindows(HWND container);
+// After a resize of a container with separate scroll bars: the bars are shown or hidden and placed, and the
+// positions follow the view's size, so that children turned to the end still end the view.
+void FitSeparateScrollBars(HWND container);
 void ShowContainerScrollBars(HWND container, bool force);
 void UpdateContainerScroll(HWND container, bool resetVertical, bool resetHorizontal);
 bool OnContainerVScroll(HWND container, int code, int thumb);

@@ -616,11 +616,8 @@ LRESULT ThumbnailsMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case XCM_SETITEM: return OnSetItem(window, reinterpret_cast<const CControlItem*>(lParam));
     case WM_SIZE: {
         const CContainerItem* item = ThumbnailsData(window) ? GetContainerItem(window) : nullptr;
-        if (item && (item->m_vScrollWindow || item->m_hScrollWindow)) {
-            ShowContainerScrollBars(window, false);
-            LayoutScrollBarWindows(window);
-            UpdateContainerScroll(window, false, false);
-        }
+        if (item && (item->m_vScrollWindow || item->m_hScrollWindow))
+            FitSeparateScrollBars(window);
         return 0;
     }
     case WM_PAINT: {

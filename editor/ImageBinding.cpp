@@ -274,11 +274,9 @@ bool ReloadImageControlImage(HWND window) {
     CXImageControlData* data = GetImageControlData(window);
     if (!data || !data->m_format)
         return false;
-    if (GetCurrentTool(data) != TOOL_NONE) {
-        EndPendingToolWork(window);
-        if ((data = GetImageControlData(window)) == nullptr || !data->m_format)
-            return false;
-    }
+    EndPendingToolWork(window);
+    if ((data = GetImageControlData(window)) == nullptr || !data->m_format)
+        return false;
     // A display copy or layer of the format shown before has no use any more.
     delete data->m_composited;
     data->m_composited = nullptr;

@@ -198,7 +198,7 @@ void DrawFloatingWithInverse(HWND window, CXImageControlData* data, const RECT& 
     const int height = r.bottom - r.top;
     const COLORREF screen = GetImageControlScreenColor(data);
     const int bits = GetCurrentBitCount(data);
-    if (HoldsExactColors(data->m_imagePlane.dc) && bits > 8) {
+    if (bits > 8) { // the plane holds every colour: inverse pixels can be drawn into it directly
         MaskBlitWithInverse(data->m_imagePlane.dc, data->m_floatingColor.dc, data->m_floatingMask.dc, r.left, r.top,
                             0, 0, width, height, screen);
         return;
