@@ -428,36 +428,55 @@ void OnMouseWheel(HWND window, WPARAM wParam) {
 
 void CopyCellState(HWND window, HWND cell) { SetControlState(window, GetControlState(cell), true); }
 
-// The canvas's displayed pixels into the current cell's picture.
-void MirrorCanvas(HWND window, HWND canvas) {
+const CImageFormat* FormatShownBy(HWND canvas) {
+    return reinterpret_cast<const CImageFormat*>(SendMessageA(canvas, XIM_GETIMAGE, 0, 0));
+}
+
+// The cell whose picture shows the format the canvas shows, null when none does. The canvas reports the
+// last changes of a format it leaves (pending work committed on a format change) after the strip has
+// selected the next cell, so the selection alone cannot say where a change belongs. When the strip shares
+// the canvas's image the format itself finds the cell; otherwise the selected cell serves when it shows a
+// format of the same size and depth.
+HWND CanvasCell(HWND window, HWND canvas, const CImageFormat* shown) {
     const CXThumbnailsControlData* data = ThumbnailsData(window);
-    if (!data || !IsClass(canvas, kCanvasClass) || !data->m_selected)
-        return;
-    const HWND picture = FindChildWindowById(data->m_selected, kThumbnailPictureId);
+    const CMultiImage* image = ImageOf(data);
+    if (!image || !image->m_formats || !shown || !IsClass(canvas, kCanvasClass))
+        return nullptr;
+    const ImageFormatList& formats = *image->m_formats;
+    const auto found = std::find(formats.begin(), formats.end(), shown);
+    const bool shared = found != formats.end();
+    const HWND cell = shared ? GetChildByIndex(window, static_cast<int>(found - formats.begin())) : data->m_selected;
+    const HWND picture = cell ? FindChildWindowById(cell, kThumbnailPictureId) : nullptr;
     if (!IsClass(picture, kCanvasClass) || picture == canvas)
-        return;
+        return nullptr;
+    const CImageFormat* pictured = FormatShownBy(picture);
+    return (shared ? pictured == shown : SameSizeAndDepth(pictured, shown)) ? cell : nullptr;
+}
+
+// The canvas's displayed pixels into the picture of the cell that shows the same format.
+void MirrorCanvas(HWND window, HWND canvas) {
+    const HWND cell = CanvasCell(window, canvas, IsClass(canvas, kCanvasClass) ? FormatShownBy(canvas) : nullptr);
+    const HWND picture = cell ? FindChildWindowById(cell, kThumbnailPictureId) : nullptr;
     CImageControlState state;
-    if (SendMessageA(canvas, XIM_GETSTATE, reinterpret_cast<WPARAM>(&state), 0) && IsWindow(picture))
+    if (picture && SendMessageA(canvas, XIM_GETSTATE, reinterpret_cast<WPARAM>(&state), 0) && IsWindow(picture))
         SendMessageA(picture, XIM_SETSTATE, reinterpret_cast<WPARAM>(&state), 0);
 }
 
-void RefreshCurrentCaption(HWND window) {
+// The caption of the cell whose format the canvas shows.
+void RefreshCanvasCaption(HWND window, HWND canvas) {
+    const HWND cell = CanvasCell(window, canvas, IsClass(canvas, kCanvasClass) ? FormatShownBy(canvas) : nullptr);
+    const HWND caption = cell ? FindChildWindowById(cell, kThumbnailCaptionId) : nullptr;
     const CXThumbnailsControlData* data = ThumbnailsData(window);
-    const CMultiImage* image = ImageOf(data);
-    if (!image || !data->m_selected)
+    if (!data || !IsClass(caption, "XButtonControl"))
         return;
-    const HWND caption = FindChildWindowById(data->m_selected, kThumbnailCaptionId);
-    const int number = data->Item()->m_formatNumber;
-    if (!IsClass(caption, "XButtonControl") || number < 1 || number > image->FormatCount())
-        return;
-    const std::string text = CaptionOf(image, number - 1);
+    const std::string text = CaptionOf(ImageOf(data), FindChildIndex(window, cell));
     SendMessageA(caption, XBTM_SETCAPTION, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void FollowCanvasChange(HWND window, HWND canvas) {
     if (!IsClass(canvas, kCanvasClass))
         return;
-    const auto* format = reinterpret_cast<const CImageFormat*>(SendMessageA(canvas, XIM_GETIMAGE, 0, 0));
+    const CImageFormat* format = FormatShownBy(canvas);
     if (format && format->m_width > 0 && format->m_height > 0)
         MirrorCanvas(window, canvas);
 }
@@ -496,9 +515,11 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
         break;
     case XEIMN_SIZECHANGED:
         MirrorCanvas(window, sender);
-        RefreshCurrentCaption(window);
+        RefreshCanvasCaption(window, sender);
         break;
-    case XEIMN_CANVASRESIZED: RefreshCurrentCaption(window); break;
+    case XEIMN_CANVASRESIZED:
+        RefreshCanvasCaption(window, sender);
+        break;
     case XEIMN_UNDOSTEP:
     case XEIMN_PIXELSCHANGED: FollowCanvasChange(window, sender); break;
     default: break;

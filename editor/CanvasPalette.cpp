@@ -3,7 +3,6 @@
 // another size and depth with the canvas's recreate options.
 #include "controls/PaletteSettings.h"
 #include "editor/CanvasOps.h"
-#include "editor/TextTool.h"
 #include "editor/ToolSupport.h"
 #include "image/ColorReduction.h"
 #include "image/DcFormats.h"
@@ -137,9 +136,16 @@ int ResizeRequest(HWND window, CXImageControlData* data, const SIZE* size, bool 
         return 1;
     if (size->cx == data->m_format->m_width && size->cy == data->m_format->m_height)
         return 3;
-    const int tool = GetCurrentTool(data);
-    // The selection and the text keep nothing floating over a resize.
-    const bool swap = tool == TOOL_SELECTION || tool == TOOL_TEXT;
+    int tool = GetCurrentTool(data);
+    // Pending text ends as by hand first: its own undo step, and no text box left over the new size.
+    if (tool == TOOL_TEXT) {
+        EndMomentaryTool(window);
+        if ((data = GetImageControlData(window)) == nullptr || !data->m_format)
+            return 1;
+        tool = GetCurrentTool(data);
+    }
+    // A selection keeps nothing floating over a resize.
+    const bool swap = tool == TOOL_SELECTION;
     if (swap)
         SetImageControlTool(window, TOOL_PENCIL, true);
     const int result = ResizeImageControlImage(window, size->cx, size->cy, true, true, true, stretch);
@@ -278,18 +284,18 @@ bool ApplyImageControlPalette(HWND window, HPALETTE palette, const CPaletteSetti
         return true;
     if (!data->m_imagePlane.Held())
         return false;
+    // Pending text ends as by hand first, so that it and the new palette are an undo step each.
+    if (GetCurrentTool(data) == TOOL_TEXT) {
+        EndMomentaryTool(window);
+        if ((data = GetImageControlData(window)) == nullptr || !data->m_format || !data->m_imagePlane.Held())
+            return false;
+    }
     WaitCursor wait;
     const int tool = GetCurrentTool(data);
     const int width = data->m_format->m_width;
     const int height = data->m_format->m_height;
     const HDC imageDc = data->m_imagePlane.dc;
     const HDC maskDc = HasMaskPlane(data) ? data->m_maskPlane.dc : nullptr;
-    if (tool == TOOL_TEXT && data->m_floatingColor.Held()) {
-        // The image without the text preview.
-        BitBlt(imageDc, 0, 0, width, height, data->m_floatingColor.dc, 0, 0, SRCCOPY);
-        if (maskDc && data->m_floatingMask.Held())
-            BitBlt(maskDc, 0, 0, width, height, data->m_floatingMask.dc, 0, 0, SRCCOPY);
-    }
     const HPALETTE oldPalette = data->m_palette ? data->m_palette : palette;
     if (!QuantizeImageToPalette(window, imageDc, maskDc, oldPalette, palette, bits, settings))
         return false;
@@ -304,14 +310,6 @@ bool ApplyImageControlPalette(HWND window, HPALETTE palette, const CPaletteSetti
     }
     if (maskDc)
         RedisplayTransparent(imageDc, maskDc, palette, screen);
-    if (tool == TOOL_TEXT) {
-        // The new image goes under the pending text, which is drawn on it again.
-        const RECT whole{0, 0, width, height};
-        CopyDcPairRect(&data->m_floatingColor, &data->m_floatingMask, imageDc, maskDc, &whole, nullptr);
-        RenderTextToolText(window, nullptr, false);
-        if ((data = GetImageControlData(window)) == nullptr)
-            return true;
-    }
     if (data->m_palette)
         DeleteObject(data->m_palette);
     data->m_palette = owned.release();

@@ -204,7 +204,9 @@ bool InvertImageControlColors(HWND window) {
     CXImageControlData* data = GetImageControlData(window);
     if (!data || !data->m_format || !data->m_imagePlane.Held())
         return false;
-    FinishToolOperation(window);
+    // A momentary tool ends as by hand: pending text becomes its own undo step, and the inversion's step is
+    // recorded under the tool that returns.
+    EndPendingToolWork(window);
     if ((data = GetImageControlData(window)) == nullptr || !data->m_format || !data->m_imagePlane.Held())
         return false;
     bool done;

@@ -582,13 +582,19 @@ bool SetImageControlState(HWND window, const CImageControlState* state) {
     if (!data || !state || !data->m_format || !state->m_imageDc)
         return false;
     CImageFormat* format = data->m_format;
+    const CImageFormat* given = state->m_image;
+    // A 32-bit image of another size or depth is another format: taking it would change this format's size
+    // under its planes.
+    if (Is32BitFormat(data) && given && given != format &&
+        (given->m_width != format->m_width || given->m_height != format->m_height || given->m_bitCount != 32))
+        return false;
     ReleaseImagePlanes(window);
     if (!CopyPlane(&data->m_imagePlane, state->m_imageDc, format->m_width, format->m_height, false))
         return false;
     const bool iconOrCursor = IsIconOrCursor(data);
     if (Is32BitFormat(data)) {
-        if (state->m_image && state->m_image != format)
-            *format = *state->m_image;
+        if (given && given != format)
+            *format = *given;
         delete data->m_composited;
         data->m_composited = state->m_composited ? DuplicateImageFormat(state->m_composited) : nullptr;
     } else if (iconOrCursor) {

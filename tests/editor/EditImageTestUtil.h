@@ -4,6 +4,8 @@
 
 #include "CanvasTestUtil.h"
 
+#include "../controls/ColorBoxFixtures.h"
+
 #include "editor/EditImageControl.h"
 #include "editor/EditImageControlData.h"
 
@@ -44,6 +46,20 @@ inline CXThumbnailsItem* StripItem() {
     caption->SetRect(&captionRect);
     cell.m_children.push_back(new CChildItemEntry{caption, nullptr});
     return strip;
+}
+
+// A colour box as the main frame's, outside any editor.
+inline HWND MakeColorBox(HWND parent) {
+    const CColorBoxParams params;
+    CXPickBrushItem item;
+    fixtures::FillColorBox(item, params);
+    return CreateControlWindow(parent, &params.m_box, &item);
+}
+
+// A notification of a panel outside the editor, forwarded to it as the view does.
+inline LRESULT Forward(HWND editor, HWND from, int id, int code) {
+    NMHDR header{from, static_cast<UINT_PTR>(id), static_cast<UINT>(code)};
+    return SendMessageA(editor, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&header));
 }
 
 class EditorTest : public CanvasTest {

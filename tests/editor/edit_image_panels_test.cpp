@@ -5,7 +5,6 @@
 #include "FormatPixels.h"
 
 #include "../TestUtil.h"
-#include "../controls/ColorBoxFixtures.h"
 #include "controls/ContainerLayout.h"
 
 using namespace editing;
@@ -34,19 +33,6 @@ HWND MakeToolsBox(HWND parent) {
     }
     box.m_children.push_back(new CChildItemEntry{group, nullptr});
     return CreateControlWindow(parent, &rect, &box);
-}
-
-HWND MakeColorBox(HWND parent) {
-    const CColorBoxParams params;
-    CXPickBrushItem item;
-    fixtures::FillColorBox(item, params);
-    return CreateControlWindow(parent, &params.m_box, &item);
-}
-
-// A notification of a panel outside the editor, forwarded to it as the view does.
-LRESULT Forward(HWND editor, HWND from, int id, int code) {
-    NMHDR header{from, static_cast<UINT_PTR>(id), static_cast<UINT>(code)};
-    return SendMessageA(editor, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&header));
 }
 
 COLORREF ColorOf(LRESULT brush) {

@@ -1,5 +1,6 @@
 // test-screen: x24
 #include "CanvasTestUtil.h"
+#include "FormatPixels.h"
 
 #include "../TestUtil.h"
 #include "../image/GdiTracker.h"
@@ -301,6 +302,21 @@ TEST_F(ImageControlTest, StateRecordCopiesPlanesIntoAnotherCanvas) {
             EXPECT_EQ(want, painted.At(x, y)) << x << "," << y;
         }
     }
+}
+
+// A 32-bit state of another size is another format: taking it would give this format that size under planes
+// of its own size, so it is refused and changes nothing.
+TEST_F(ImageControlTest, StateOfAnother32BitSizeIsRefused) {
+    CMultiImage small = MakeImage(IMAGE_KIND_ICON, {MakeFormat(16, 16, 32, true)});
+    CMultiImage large = MakeImage(IMAGE_KIND_ICON, {MakeFormat(32, 32, 32, true)});
+    HWND source = Canvas(&small);
+    HWND target = Canvas(&large);
+    FormatPtr before(DuplicateImageFormat(Committed(target)));
+    CImageControlState state;
+    ASSERT_EQ(1, SendMessageA(source, XIM_GETSTATE, reinterpret_cast<WPARAM>(&state), 0));
+    EXPECT_EQ(0, SendMessageA(target, XIM_SETSTATE, reinterpret_cast<WPARAM>(&state), 0));
+    ExpectSameDib(before.get(), Committed(target), "the larger format");
+    EXPECT_TRUE(Data(target)->m_imagePlane.Held());
 }
 
 // Loading a file, and loads that fail: the image is left without formats and nothing dangles.
