@@ -25,11 +25,11 @@ const ProgIdPlace kProgIdPlaces[] = {{HKEY_CURRENT_USER, "Software\\Classes\\"},
 
 std::string ProgIdPath(const ProgIdPlace& place) { return std::string(place.prefix) + kProgId; }
 
-// The program ID's open command: the program's full path and the file. False when the path is unknown or
-// longer than the shell starts a program from, or a place could not be written.
+// The program ID's open command: the program's full path and the file. False when the program has no path
+// the shell starts it from, or a place could not be written.
 bool WriteProgIdKeys() {
     const std::string program = ProgramFilePath();
-    if (program.empty() || program.size() >= MAX_PATH)
+    if (program.empty())
         return false;
     const std::string command = "\"" + program + "\" \"%1\"";
     bool written = true;

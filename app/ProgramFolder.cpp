@@ -86,7 +86,13 @@ std::wstring ShortFolder(const std::wstring& folder) {
 
 } // namespace
 
-std::string ProgramFilePath() { return ToAnsi(WideProgramPath()); }
+std::string ProgramFilePath() {
+    const std::wstring path = WideProgramPath();
+    const size_t slash = path.rfind(L'\\');
+    const std::string name = slash == std::wstring::npos ? std::string() : ToAnsi(path.substr(slash + 1));
+    // Without a name the folder itself would stand for the program.
+    return name.empty() ? std::string() : ProgramFolderFile(name);
+}
 
 std::string ProgramFolder() { return ToAnsi(FolderOf(WideProgramPath())); }
 

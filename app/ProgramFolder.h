@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <string>
 
-// The full path of the program file, however long; empty when it cannot be read.
+// The program file by a path shorter than MAX_PATH, which the shell starts a program from: the plain one, else
+// the one through the folder's short form. Empty when neither fits or the path cannot be read.
 std::string ProgramFilePath();
 // The program file's folder without a trailing backslash; empty when unknown.
 std::string ProgramFolder();

@@ -625,6 +625,14 @@ TEST_F(EditorAppTest, ProgramRunsASwitchAndEnds) {
     }
 }
 
+// The file name of this test program.
+std::wstring ProgramEntryName() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring text(path);
+    return text.substr(text.rfind(L'\\') + 1);
+}
+
 // Makes the system report another program path for this process while the object lives: the loader's
 // record of the program file names it (no program can be started from a path this long here).
 class LongProgramPath {
@@ -1024,6 +1032,38 @@ TEST_F(EditorAppTest, ARunFromALongProgramFolderTouchesNoFileOutsideIt) {
         }
     }
     DeleteFileA(chosenFile.c_str());
+}
+
+// The open command names the program by its plain path while that is shorter than MAX_PATH, else through the
+// folder's short form; a program without such a path changes nothing (above).
+TEST_F(EditorAppTest, AssociatingFromALongProgramFolderNamesTheProgramThroughItsShortForm) {
+    const size_t nameLength = ProgramEntryName().size();
+    for (const size_t length : {MAX_PATH - 2 - nameLength, MAX_PATH - 1 - nameLength, size_t(258)}) {
+        SCOPED_TRACE(length);
+        CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey);
+        const DeepFolder folder(length, true);
+        {
+            const LongProgramPath program(folder.Path());
+            CEditorApp& app = MakeApp({"/associatecur"});
+            EXPECT_FALSE(app.InitInstance());
+            EXPECT_EQ(0, app.ExitInstance());
+        }
+        EXPECT_EQ("LumadrelFile", ProgId(".cur"));
+        const std::string command = GetRaw("LumadrelFile\\shell\\open\\command", "", HKEY_CLASSES_ROOT).text();
+        const size_t end = command.find('"', 1);
+        ASSERT_TRUE(command.size() > 1 && command[0] == '"' && end != std::string::npos) << command;
+        EXPECT_EQ(" \"%1\"", command.substr(end + 1));
+        const std::string path = command.substr(1, end - 1);
+        EXPECT_LT(path.size(), size_t(MAX_PATH)) << path;
+        const size_t slash = path.rfind('\\');
+        ASSERT_NE(std::string::npos, slash) << path;
+        EXPECT_EQ(ProgramEntryName(), Wide(path.substr(slash + 1)));
+        const std::wstring programFolder = Wide(path.substr(0, slash));
+        EXPECT_TRUE(SameFile(programFolder, folder.Path())) << path;
+        EXPECT_EQ(length + 1 + nameLength < MAX_PATH, programFolder == folder.Path()) << path;
+    }
+    // Leave the prefix's associations as they were.
+    MakeApp({"/uninstall"}).InitInstance();
 }
 
 } // namespace
