@@ -534,7 +534,12 @@ void CEditorApp::SetFramesFont(HFONT font) {
 
 std::string CEditorApp::GetModuleFolder() { return ProgramFolder(); }
 
-std::string CEditorApp::GetSwatchFile() { return ProgramFolderFile("DefClrSwatches.pal"); }
+std::string CEditorApp::GetSwatchFile() {
+    // The palette writer writes a new file beside it first, under its name followed by ".~", the process id,
+    // "_", a try number below 100 and, for the old file, "b": these names must fit MAX_PATH too.
+    const size_t kWriterRoom = 2 + 10 + 1 + 2 + 1;
+    return ProgramFolderFile("DefClrSwatches.pal", kWriterRoom);
+}
 
 std::string CEditorApp::GetColorDepthName(int bitCount) {
     switch (bitCount) {

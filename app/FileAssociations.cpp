@@ -2,6 +2,10 @@
 #include "app/SettingsStore.h"
 
 #include "app/ProgramFolder.h"
+#include "image/FileIo.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -21,11 +25,11 @@ const ProgIdPlace kProgIdPlaces[] = {{HKEY_CURRENT_USER, "Software\\Classes\\"},
 
 std::string ProgIdPath(const ProgIdPlace& place) { return std::string(place.prefix) + kProgId; }
 
-// The program ID's open command: the program's full path and the file. False when the path is unknown or
-// longer than the shell starts a program from, or a place could not be written.
+// The program ID's open command: the program's full path and the file. False when the program has no path
+// the shell starts it from, or a place could not be written.
 bool WriteProgIdKeys() {
     const std::string program = ProgramFilePath();
-    if (program.empty() || program.size() >= MAX_PATH)
+    if (program.empty())
         return false;
     const std::string command = "\"" + program + "\" \"%1\"";
     bool written = true;
@@ -49,46 +53,112 @@ std::string SavedStatePath(const std::string& extension) {
     return CSettingsStore::GetRootPath() + "\\FileAssociations\\" + extension;
 }
 
-// An association value as found or saved: its text and its type. Other programs store REG_SZ or
-// REG_EXPAND_SZ values, and each comes back as it was; a missing value, or one of another type, is the empty
-// REG_SZ text.
-struct AssociationValue {
-    std::string text;
-    DWORD type = REG_SZ;
+// An association value as found: its type and bytes, read and written through the wide functions so that
+// any text of another program survives whatever the code page. Not present when the value is missing.
+struct FoundValue {
+    bool present = false;
+    RegistryValue value;
 };
 
-AssociationValue ReadValue(HKEY root, const std::string& path, const std::string& name) {
-    AssociationValue value;
-    if (!CRegistry::ReadTypedString(root, path, name, value.text, value.type))
-        value = AssociationValue();
-    return value;
+FoundValue Find(HKEY root, const std::string& path, const std::string& name) {
+    FoundValue found;
+    found.present = CRegistry::ReadValue(root, path, name, found.value);
+    return found;
 }
 
-std::string ReadOrEmpty(HKEY root, const std::string& path, const std::string& name) {
-    return ReadValue(root, path, name).text;
+bool IsText(const FoundValue& found) {
+    return found.present && (found.value.type == REG_SZ || found.value.type == REG_EXPAND_SZ);
 }
 
-void WriteValue(HKEY root, const std::string& path, const std::string& name, const AssociationValue& value) {
-    CRegistry::WriteTypedString(root, path, name, value.text, value.type);
+// The text of a REG_SZ or REG_EXPAND_SZ value up to its first NUL (nothing expanded); empty for a missing
+// value or one of another type, which names no program.
+std::wstring TextOf(const FoundValue& found) {
+    if (!IsText(found))
+        return std::wstring();
+    const std::vector<BYTE>& data = found.value.data;
+    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+    if (!text.empty())
+        std::memcpy(&text[0], data.data(), text.size() * sizeof(wchar_t));
+    return text.substr(0, text.find(L'\0'));
+}
+
+std::wstring ReadText(HKEY root, const std::string& path, const std::string& name) {
+    return TextOf(Find(root, path, name));
+}
+
+// The program's own names are plain ASCII.
+std::wstring Wide(const char* text) { return std::wstring(text, text + std::strlen(text)); }
+
+bool IsOwn(const FoundValue& found, const char* own) { return IsText(found) && TextOf(found) == Wide(own); }
+
+// Whether the value's bytes are exactly a text that is not empty and its terminator: such a value is saved
+// as itself, as earlier versions saved every value.
+bool IsPlainText(const FoundValue& found) {
+    const std::vector<BYTE>& data = found.value.data;
+    return IsText(found) && data.size() % sizeof(wchar_t) == 0 && data.size() >= 2 * sizeof(wchar_t) &&
+           TextOf(found).size() == data.size() / sizeof(wchar_t) - 1;
+}
+
+// The saved copy of a value found when associating. A missing value is saved as the empty text, which also
+// stands for "nothing saved"; a plain text as itself; any other value (another type, an empty text, odd or
+// unterminated data) as a REG_BINARY of its type (4 bytes, little-endian) followed by its bytes, so that it
+// comes back exactly.
+RegistryValue SavedCopy(const FoundValue& found) {
+    if (IsPlainText(found))
+        return found.value;
+    RegistryValue saved;
+    saved.type = REG_SZ;
+    saved.data.assign(sizeof(wchar_t), 0);
+    if (!found.present)
+        return saved;
+    saved.type = REG_BINARY;
+    saved.data.assign(4, 0);
+    PutU32(saved.data.data(), found.value.type);
+    saved.data.insert(saved.data.end(), found.value.data.begin(), found.value.data.end());
+    return saved;
+}
+
+// The value a saved copy gives back; not present when nothing is saved. A saved text, REG_SZ or
+// REG_EXPAND_SZ as earlier versions saved them too, gives back the text and its terminator.
+FoundValue SavedOriginal(const FoundValue& saved) {
+    FoundValue original;
+    if (saved.present && saved.value.type == REG_BINARY && saved.value.data.size() >= 4) {
+        original.present = true;
+        original.value.type = GetU32(saved.value.data.data());
+        original.value.data.assign(saved.value.data.begin() + 4, saved.value.data.end());
+        return original;
+    }
+    const std::wstring text = TextOf(saved);
+    if (text.empty())
+        return original;
+    original.present = true;
+    original.value.type = saved.value.type;
+    const BYTE* const bytes = reinterpret_cast<const BYTE*>(text.c_str());
+    original.value.data.assign(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
+    return original;
 }
 
 // What to save of a value found when associating: the editor's own value is no earlier state, so an
 // association made twice keeps what was saved the first time.
-AssociationValue StateToSave(const AssociationValue& found, const char* own, const std::string& path,
-                             const char* savedName) {
-    return found.text == own ? ReadValue(HKEY_CURRENT_USER, path, savedName) : found;
+RegistryValue StateToSave(const FoundValue& found, const char* own, const std::string& path,
+                          const char* savedName) {
+    if (!IsOwn(found, own))
+        return SavedCopy(found);
+    const FoundValue saved = Find(HKEY_CURRENT_USER, path, savedName);
+    return saved.present ? saved.value : SavedCopy(FoundValue());
 }
 
 // Puts back a saved value where the editor's own value still stands, and removes the editor's value when
 // nothing of another program is saved. A value another program or the user set since stays theirs.
-void RestoreValue(HKEY root, const std::string& path, const std::string& name, const AssociationValue& saved,
+void RestoreValue(HKEY root, const std::string& path, const std::string& name, const FoundValue& saved,
                   const char* own) {
-    if (ReadOrEmpty(root, path, name) != own)
+    if (!IsOwn(Find(root, path, name), own))
         return;
-    if (saved.text.empty() || saved.text == own)
+    const FoundValue original = SavedOriginal(saved);
+    if (!original.present || IsOwn(original, own))
         CRegistry::DeleteValue(root, path, name);
     else
-        WriteValue(root, path, name, saved);
+        CRegistry::WriteValue(root, path, name, original.value);
 }
 
 // Whether any value the editor writes, or counts as its own, still names it for the extension. Such a
@@ -96,9 +166,9 @@ void RestoreValue(HKEY root, const std::string& path, const std::string& name, c
 // program while the class default still names the editor's program ID.
 bool NamesTheEditor(const std::string& extension) {
     const std::string explorer = ExplorerPath(extension);
-    return ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Progid") == kProgId ||
-           ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Application") == kProductName ||
-           ReadOrEmpty(HKEY_CLASSES_ROOT, extension, "") == kProgId;
+    return ReadText(HKEY_CURRENT_USER, explorer, "Progid") == Wide(kProgId) ||
+           ReadText(HKEY_CURRENT_USER, explorer, "Application") == Wide(kProductName) ||
+           ReadText(HKEY_CLASSES_ROOT, extension, "") == Wide(kProgId);
 }
 
 // The program ID's keys go once no extension names the editor any more.
@@ -114,22 +184,22 @@ void DeleteProgIdKeysWhenUnnamed() {
 
 bool CSettingsStore::IsFileAssociated(const std::string& extension) {
     const std::string explorer = ExplorerPath(extension);
-    const std::string progId = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Progid");
+    const std::wstring progId = ReadText(HKEY_CURRENT_USER, explorer, "Progid");
     if (!progId.empty())
-        return progId == kProgId;
-    const std::string application = ReadOrEmpty(HKEY_CURRENT_USER, explorer, "Application");
+        return progId == Wide(kProgId);
+    const std::wstring application = ReadText(HKEY_CURRENT_USER, explorer, "Application");
     if (!application.empty())
-        return application == kProductName;
-    return ReadOrEmpty(HKEY_CLASSES_ROOT, extension, "") == kProgId;
+        return application == Wide(kProductName);
+    return ReadText(HKEY_CLASSES_ROOT, extension, "") == Wide(kProgId);
 }
 
 bool CSettingsStore::SetFileAssociation(const std::string& extension, bool associate) {
     const std::string explorer = ExplorerPath(extension);
     const std::string saved = SavedStatePath(extension);
     if (associate) {
-        const AssociationValue progId = ReadValue(HKEY_CURRENT_USER, explorer, "Progid");
-        const AssociationValue application = ReadValue(HKEY_CURRENT_USER, explorer, "Application");
-        const AssociationValue classes = ReadValue(HKEY_CLASSES_ROOT, extension, "");
+        const FoundValue progId = Find(HKEY_CURRENT_USER, explorer, "Progid");
+        const FoundValue application = Find(HKEY_CURRENT_USER, explorer, "Application");
+        const FoundValue classes = Find(HKEY_CLASSES_ROOT, extension, "");
         // An extension pointed at a program ID that opens nothing would open with nothing at all.
         if (!WriteProgIdKeys()) {
             DeleteProgIdKeysWhenUnnamed();
@@ -137,19 +207,18 @@ bool CSettingsStore::SetFileAssociation(const std::string& extension, bool assoc
         }
         WriteString(HKEY_CURRENT_USER, explorer, "Progid", kProgId);
         WriteString(HKEY_CLASSES_ROOT, extension, "", kProgId);
-        const AssociationValue savedProgId = StateToSave(progId, kProgId, saved, "CurrentProgID");
-        const AssociationValue savedApplication = StateToSave(application, kProductName, saved, "CurrentApplication");
-        const AssociationValue savedClasses = StateToSave(classes, kProgId, saved, "ClassesProgID");
-        // Each saved with the type it had, so that restoring gives it back as it was.
+        const RegistryValue savedProgId = StateToSave(progId, kProgId, saved, "CurrentProgID");
+        const RegistryValue savedApplication = StateToSave(application, kProductName, saved, "CurrentApplication");
+        const RegistryValue savedClasses = StateToSave(classes, kProgId, saved, "ClassesProgID");
         WriteValue(HKEY_CURRENT_USER, saved, "CurrentProgID", savedProgId);
         WriteValue(HKEY_CURRENT_USER, saved, "CurrentApplication", savedApplication);
         WriteValue(HKEY_CURRENT_USER, saved, "ClassesProgID", savedClasses);
         return true;
     }
-    RestoreValue(HKEY_CURRENT_USER, explorer, "Progid", ReadValue(HKEY_CURRENT_USER, saved, "CurrentProgID"), kProgId);
-    RestoreValue(HKEY_CURRENT_USER, explorer, "Application", ReadValue(HKEY_CURRENT_USER, saved, "CurrentApplication"),
+    RestoreValue(HKEY_CURRENT_USER, explorer, "Progid", Find(HKEY_CURRENT_USER, saved, "CurrentProgID"), kProgId);
+    RestoreValue(HKEY_CURRENT_USER, explorer, "Application", Find(HKEY_CURRENT_USER, saved, "CurrentApplication"),
                  kProductName);
-    RestoreValue(HKEY_CLASSES_ROOT, extension, "", ReadValue(HKEY_CURRENT_USER, saved, "ClassesProgID"), kProgId);
+    RestoreValue(HKEY_CLASSES_ROOT, extension, "", Find(HKEY_CURRENT_USER, saved, "ClassesProgID"), kProgId);
     WriteString(HKEY_CURRENT_USER, saved, "CurrentProgID", "");
     WriteString(HKEY_CURRENT_USER, saved, "CurrentApplication", "");
     WriteString(HKEY_CURRENT_USER, saved, "ClassesProgID", "");

@@ -86,20 +86,29 @@ std::wstring ShortFolder(const std::wstring& folder) {
 
 } // namespace
 
-std::string ProgramFilePath() { return ToAnsi(WideProgramPath()); }
+std::string ProgramFilePath() {
+    const std::wstring path = WideProgramPath();
+    const size_t slash = path.rfind(L'\\');
+    const std::string name = slash == std::wstring::npos ? std::string() : ToAnsi(path.substr(slash + 1));
+    // Without a name the folder itself would stand for the program.
+    return name.empty() ? std::string() : ProgramFolderFile(name);
+}
 
 std::string ProgramFolder() { return ToAnsi(FolderOf(WideProgramPath())); }
 
-std::string ProgramFolderFile(const std::string& name) {
+std::string ProgramFolderFile(const std::string& name, size_t room) {
     const std::wstring folder = FolderOf(WideProgramPath());
     if (folder.empty())
         return std::string();
     const std::string tail = name.empty() ? std::string() : "\\" + name;
+    if (room >= MAX_PATH || tail.size() >= MAX_PATH - room)
+        return std::string();
+    const size_t longest = MAX_PATH - 1 - tail.size() - room;
     const std::string plain = ToAnsi(folder);
-    if (!plain.empty() && plain.size() + tail.size() < MAX_PATH)
+    if (!plain.empty() && plain.size() <= longest)
         return plain + tail;
     const std::string shortened = ToAnsi(ShortFolder(folder));
-    if (!shortened.empty() && shortened.size() + tail.size() < MAX_PATH)
+    if (!shortened.empty() && shortened.size() <= longest)
         return shortened + tail;
     return std::string();
 }

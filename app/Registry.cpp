@@ -1,5 +1,7 @@
 #include "app/Registry.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
 #include <vector>
 
@@ -60,11 +62,27 @@ bool SetValue(HKEY root, const std::string& path, const std::string& name, DWORD
     return RegSetValueExA(key.get(), name.c_str(), 0, type, data, size) == ERROR_SUCCESS;
 }
 
-bool IsTextType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+// A name in the wide form the registry keeps it in; false when the text has no such form.
+bool Widen(const std::string& text, std::wstring& wide) {
+    wide.clear();
+    if (text.empty())
+        return true;
+    if (text.size() > static_cast<size_t>(INT_MAX))
+        return false;
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    if (length <= 0)
+        return false;
+    try {
+        wide.assign(static_cast<size_t>(length), L'\0');
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), size, &wide[0], length) == length;
+}
 
-// Reads a REG_SZ or REG_EXPAND_SZ of an open key as stored, nothing expanded, and gives its type: the data is
-// bounded by its stored size, not by a terminator.
-bool ReadOpenText(HKEY key, const std::string& name, DWORD storedSize, std::string& text, DWORD& type) {
+// Reads a REG_SZ of an open key: the data is bounded by its stored size, not by a terminator.
+bool ReadOpenText(HKEY key, const std::string& name, DWORD storedSize, std::string& text) {
     if (storedSize == MAXDWORD)
         return false; // no room for the terminator
     std::vector<char> buffer;
@@ -74,13 +92,95 @@ bool ReadOpenText(HKEY key, const std::string& name, DWORD storedSize, std::stri
         return false;
     }
     DWORD size = storedSize;
-    type = REG_NONE;
+    DWORD type = REG_NONE;
     if (RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
             ERROR_SUCCESS ||
-        !IsTextType(type) || size > storedSize)
+        type != REG_SZ || size > storedSize)
         return false;
     buffer[size] = '\0';
     text.assign(buffer.data());
+    return true;
+}
+
+// The size is asked first, so the buffer holds what is there; a value that grew meanwhile fails the read.
+bool ReadOpenValue(HKEY key, const wchar_t* name, RegistryValue& value) {
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return false;
+    std::vector<BYTE> data;
+    try {
+        data.resize(size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    DWORD read = size;
+    if (RegQueryValueExW(key, name, nullptr, &type, data.empty() ? nullptr : data.data(), &read) != ERROR_SUCCESS ||
+        read > size)
+        return false;
+    data.resize(read);
+    value.type = type;
+    value.data.swap(data);
+    return true;
+}
+
+// Copies the values, and when recursive the subkeys, of one open key into another, names and data through
+// the wide functions, so that nothing passes a code page. Every failure fails the copy: a mover deletes the
+// source only after a complete one.
+bool CopyOpenKey(HKEY source, HKEY target, bool recursive) {
+    DWORD longestSubkey = 0;
+    DWORD longestValueName = 0;
+    DWORD longestData = 0;
+    if (RegQueryInfoKeyW(source, nullptr, nullptr, nullptr, nullptr, &longestSubkey, nullptr, nullptr,
+                         &longestValueName, &longestData, nullptr, nullptr) != ERROR_SUCCESS)
+        return false;
+    std::vector<wchar_t> name;
+    std::vector<BYTE> data;
+    try {
+        name.resize(std::max(longestSubkey, longestValueName) + 1u);
+        data.resize(longestData);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+
+    if (recursive) {
+        for (DWORD index = 0;; ++index) {
+            DWORD length = static_cast<DWORD>(name.size());
+            const LONG rc = RegEnumKeyExW(source, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+            if (rc == ERROR_NO_MORE_ITEMS)
+                break;
+            if (rc != ERROR_SUCCESS)
+                return false;
+            const std::wstring child(name.data(), length);
+            HKEY opened = nullptr;
+            if (RegOpenKeyExW(source, child.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+                return false;
+            CKeyHolder childSource(opened);
+            HKEY created = nullptr;
+            if (RegCreateKeyExW(target, child.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, nullptr, &created,
+                                nullptr) != ERROR_SUCCESS)
+                return false;
+            CKeyHolder childTarget(created);
+            if (!CopyOpenKey(childSource.get(), childTarget.get(), true))
+                return false;
+        }
+    }
+
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(name.size());
+        DWORD type = REG_NONE;
+        DWORD size = static_cast<DWORD>(data.size());
+        BYTE* const buffer = data.empty() ? nullptr : data.data();
+        const LONG rc = RegEnumValueW(source, index, name.data(), &length, nullptr, &type, buffer, &size);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
+        if (rc != ERROR_SUCCESS || size > data.size())
+            return false;
+        const std::wstring valueName(name.data(), length);
+        if (RegSetValueExW(target, valueName.c_str(), 0, type, buffer, size) != ERROR_SUCCESS)
+            return false;
+    }
     return true;
 }
 
@@ -167,21 +267,24 @@ bool CRegistry::ReadBinary(HKEY root, const std::string& path, const std::string
 }
 
 bool CRegistry::ReadString(HKEY root, const std::string& path, const std::string& name, std::string& text) {
+    CKeyHolder key(OpenKey(root, path, KEY_READ));
     DWORD type = REG_NONE;
+    DWORD stored = 0;
+    if (!key || !QueryTypeAndSize(key.get(), name, type, stored) || type != REG_SZ)
+        return false;
     std::string read;
-    if (!ReadTypedString(root, path, name, read, type) || type != REG_SZ)
+    if (!ReadOpenText(key.get(), name, stored, read))
         return false;
     text = read;
     return true;
 }
 
-bool CRegistry::ReadTypedString(HKEY root, const std::string& path, const std::string& name, std::string& text,
-                                DWORD& type) {
-    CKeyHolder key(OpenKey(root, path, KEY_READ));
-    DWORD stored = 0;
-    if (!key || !QueryTypeAndSize(key.get(), name, type, stored) || !IsTextType(type))
+bool CRegistry::ReadValue(HKEY root, const std::string& path, const std::string& name, RegistryValue& value) {
+    std::wstring wideName;
+    if (!Widen(name, wideName))
         return false;
-    return ReadOpenText(key.get(), name, stored, text, type);
+    CKeyHolder key(OpenKey(root, path, KEY_READ));
+    return key && ReadOpenValue(key.get(), wideName.c_str(), value);
 }
 
 bool CRegistry::WriteBinary(HKEY root, const std::string& path, const std::string& name, const BYTE* data,
@@ -192,15 +295,20 @@ bool CRegistry::WriteBinary(HKEY root, const std::string& path, const std::strin
 }
 
 bool CRegistry::WriteString(HKEY root, const std::string& path, const std::string& name, const std::string& text) {
-    return WriteTypedString(root, path, name, text, REG_SZ);
+    if (text.size() >= MAXDWORD)
+        return false;
+    return SetValue(root, path, name, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                    static_cast<DWORD>(text.size() + 1));
 }
 
-bool CRegistry::WriteTypedString(HKEY root, const std::string& path, const std::string& name, const std::string& text,
-                                 DWORD type) {
-    if (!IsTextType(type) || text.size() >= MAXDWORD)
+bool CRegistry::WriteValue(HKEY root, const std::string& path, const std::string& name, const RegistryValue& value) {
+    std::wstring wideName;
+    if (value.data.size() > MAXDWORD || !Widen(name, wideName))
         return false;
-    return SetValue(root, path, name, type, reinterpret_cast<const BYTE*>(text.c_str()),
-                    static_cast<DWORD>(text.size() + 1));
+    CKeyHolder key(OpenOrCreateForWrite(root, path));
+    return key && RegSetValueExW(key.get(), wideName.c_str(), 0, value.type,
+                                 value.data.empty() ? nullptr : value.data.data(),
+                                 static_cast<DWORD>(value.data.size())) == ERROR_SUCCESS;
 }
 
 bool CRegistry::WriteDword(HKEY root, const std::string& path, const std::string& name, DWORD value) {
@@ -237,81 +345,7 @@ bool CRegistry::CopyKey(HKEY sourceRoot, const std::string& sourcePath, HKEY tar
     if (!source)
         return false;
     CKeyHolder target(OpenOrCreateForWrite(targetRoot, targetPath));
-    if (!target)
-        return false;
-    DWORD longestSubkey = 0;
-    DWORD longestValueName = 0;
-    if (RegQueryInfoKeyA(source.get(), nullptr, nullptr, nullptr, nullptr, &longestSubkey, nullptr, nullptr,
-                         &longestValueName, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-        return false;
-
-    // Every failure fails the copy: a mover deletes the source only after a complete one.
-    if (recursive) {
-        std::vector<char> name(longestSubkey + 1u);
-        for (DWORD index = 0;; ++index) {
-            DWORD length = static_cast<DWORD>(name.size());
-            const LONG rc = RegEnumKeyExA(source.get(), index, name.data(), &length, nullptr, nullptr, nullptr,
-                                          nullptr);
-            if (rc == ERROR_NO_MORE_ITEMS)
-                break;
-            if (rc != ERROR_SUCCESS)
-                return false;
-            const std::string child(name.data(), length);
-            if (!CopyKey(sourceRoot, NormalisePath(sourcePath) + "\\" + child, targetRoot,
-                         NormalisePath(targetPath) + "\\" + child, true))
-                return false;
-        }
-    }
-
-    std::vector<char> name(longestValueName + 1u);
-    for (DWORD index = 0;; ++index) {
-        DWORD length = static_cast<DWORD>(name.size());
-        DWORD type = REG_NONE;
-        DWORD size = 0;
-        const LONG rc = RegEnumValueA(source.get(), index, name.data(), &length, nullptr, &type, nullptr, &size);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            break;
-        if (rc != ERROR_SUCCESS)
-            return false;
-        const std::string valueName(name.data(), length);
-        LONG written = ERROR_SUCCESS;
-        if (type == REG_SZ) {
-            std::string text;
-            DWORD readType = REG_NONE;
-            if (!ReadOpenText(source.get(), valueName, size, text, readType) || readType != REG_SZ)
-                return false;
-            written = RegSetValueExA(target.get(), valueName.c_str(), 0, REG_SZ,
-                                     reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
-        } else if (type == REG_BINARY) {
-            std::vector<BYTE> data;
-            try {
-                data.resize(size);
-            } catch (const std::bad_alloc&) {
-                return false;
-            }
-            DWORD read = size;
-            DWORD readType = REG_NONE;
-            if (RegQueryValueExA(source.get(), valueName.c_str(), nullptr, &readType, data.data(), &read) !=
-                    ERROR_SUCCESS ||
-                readType != REG_BINARY || read > size)
-                return false;
-            written = RegSetValueExA(target.get(), valueName.c_str(), 0, REG_BINARY, data.data(), read);
-        } else if (type == REG_DWORD && size == sizeof(DWORD)) {
-            // A REG_DWORD of another size is no number: it is skipped like a value of another type.
-            DWORD value = 0;
-            DWORD read = sizeof(value);
-            DWORD readType = REG_NONE;
-            if (RegQueryValueExA(source.get(), valueName.c_str(), nullptr, &readType,
-                                 reinterpret_cast<BYTE*>(&value), &read) != ERROR_SUCCESS ||
-                readType != REG_DWORD || read != sizeof(value))
-                return false;
-            written = RegSetValueExA(target.get(), valueName.c_str(), 0, REG_DWORD,
-                                     reinterpret_cast<const BYTE*>(&value), sizeof(value));
-        }
-        if (written != ERROR_SUCCESS)
-            return false;
-    }
-    return true;
+    return target && CopyOpenKey(source.get(), target.get(), recursive);
 }
 
 bool CRegistry::MoveKey(HKEY sourceRoot, const std::string& sourcePath, HKEY targetRoot,

@@ -5,6 +5,13 @@
 #include "image/WinApi.h"
 
 #include <string>
+#include <vector>
+
+// A value as the registry holds it: its type and its bytes, untouched by any code page.
+struct RegistryValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
 
 class CRegistry {
 public:
@@ -25,18 +32,16 @@ public:
     static bool ReadBinary(HKEY root, const std::string& path, const std::string& name, BYTE* buffer, DWORD& size);
     // A REG_SZ: the stored text up to its first NUL (a text stored without one ends with the data).
     static bool ReadString(HKEY root, const std::string& path, const std::string& name, std::string& text);
-    // The same for a REG_SZ or a REG_EXPAND_SZ (nothing expanded), with the type it has.
-    static bool ReadTypedString(HKEY root, const std::string& path, const std::string& name, std::string& text,
-                                DWORD& type);
+    // A value of any type, as stored. False when it is missing.
+    static bool ReadValue(HKEY root, const std::string& path, const std::string& name, RegistryValue& value);
 
     // Writes create the key, and the keys above it, when it does not exist.
     static bool WriteBinary(HKEY root, const std::string& path, const std::string& name, const BYTE* data,
                             DWORD size);
     // REG_SZ of the text and its terminating NUL.
     static bool WriteString(HKEY root, const std::string& path, const std::string& name, const std::string& text);
-    // The same as REG_SZ or REG_EXPAND_SZ; any other type is refused.
-    static bool WriteTypedString(HKEY root, const std::string& path, const std::string& name, const std::string& text,
-                                 DWORD type);
+    // The value's type and bytes, exactly.
+    static bool WriteValue(HKEY root, const std::string& path, const std::string& name, const RegistryValue& value);
     static bool WriteDword(HKEY root, const std::string& path, const std::string& name, DWORD value);
 
     // The same on key + "\" + section; an empty section addresses the key itself.
@@ -50,7 +55,7 @@ public:
     static bool SetString(HKEY root, const std::string& key, const std::string& section, const std::string& name,
                           const std::string& text);
 
-    // Merges the values (REG_SZ, REG_BINARY, REG_DWORD only) and, when recursive, the subkeys of the source
+    // Merges the values, each with its name, type and bytes, and, when recursive, the subkeys of the source
     // into the target, which is created when missing.
     static bool CopyKey(HKEY sourceRoot, const std::string& sourcePath, HKEY targetRoot,
                         const std::string& targetPath, bool recursive);

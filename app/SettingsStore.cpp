@@ -178,12 +178,15 @@ bool SaveDialogStatus(const char* name, const CDialogStatus& status) {
 
 const char* const kToolBoxNames[] = {"DrawToolsBox", "ColorBox"};
 
-// A folder (or file) that starts the file dialogs; the default is the program folder's own, in the form the
-// file functions reach. The dialogs copy it, with a backslash and a wildcard, into a buffer of MAX_PATH: a
-// longer one is not taken (under Wine it brings the dialog down), and an empty one lets the dialog choose.
+// The file dialogs copy the folder (or file) they start in, with a backslash and a wildcard, into a buffer of
+// MAX_PATH: a longer one is not taken (under Wine it brings the dialog down), and an empty one lets the
+// dialog choose.
+const size_t kDialogRoom = 2;
+
+// The default is the program folder's own, in a form short enough for the dialogs.
 std::string ReadDialogFolder(const char* name, const std::string& defaultFolder) {
     const std::string folder = ReadText("InitDirectory", name, defaultFolder);
-    return folder.size() + 2 < MAX_PATH ? folder : std::string();
+    return folder.size() + kDialogRoom < MAX_PATH ? folder : std::string();
 }
 
 } // namespace
@@ -387,8 +390,8 @@ bool CSettingsStore::SavePaletteApplyType(const CPaletteSettings& settings) {
 }
 
 bool CSettingsStore::LoadInitDirectories(CInitDirSettings& settings) {
-    settings.m_imageFolder = ReadDialogFolder("ImgFiles", ProgramFolderFile(""));
-    settings.m_paletteFolder = ReadDialogFolder("PalFiles", ProgramFolderFile("PALETTES"));
+    settings.m_imageFolder = ReadDialogFolder("ImgFiles", ProgramFolderFile("", kDialogRoom));
+    settings.m_paletteFolder = ReadDialogFolder("PalFiles", ProgramFolderFile("PALETTES", kDialogRoom));
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,18 @@ struct RawValue {
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
     bool missing() const { return type == REG_NONE; }
+    bool operator==(const RawValue& other) const { return type == other.type && data == other.data; }
     std::string text() const {
         std::string s(data.begin(), data.end());
         return s.substr(0, s.find('\0'));
     }
 };
+
+inline void PrintTo(const RawValue& value, std::ostream* out) {
+    *out << "type " << value.type << " bytes";
+    for (BYTE b : value.data)
+        *out << ' ' << std::hex << int(b) << std::dec;
+}
 
 inline RawValue GetRaw(const std::string& path, const char* name, HKEY root = HKEY_CURRENT_USER) {
     RawValue value;
@@ -61,4 +69,52 @@ inline bool RawKeyExists(const std::string& path, HKEY root = HKEY_CURRENT_USER)
         return false;
     RegCloseKey(key);
     return true;
+}
+
+// The same through the wide functions: the bytes as the registry holds them, texts in UTF-16, whatever the
+// code page.
+inline void PutStored(const std::string& path, const std::wstring& name, DWORD type, const std::vector<BYTE>& data,
+                      HKEY root = HKEY_CURRENT_USER) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr))
+        << path;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, name.c_str(), 0, type, data.empty() ? nullptr : data.data(),
+                                            static_cast<DWORD>(data.size())))
+        << path;
+    RegCloseKey(key);
+}
+
+inline RawValue GetStored(const std::string& path, const std::wstring& name, HKEY root = HKEY_CURRENT_USER) {
+    RawValue value;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return value;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
+        value.data.resize(size);
+        RegQueryValueExW(key, name.c_str(), nullptr, &value.type, value.data.data(), &size);
+    } else {
+        value.type = REG_NONE;
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+// A plain ASCII name or text in its wide form.
+inline std::wstring WideText(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// The bytes of a wide text, with its terminator.
+inline std::vector<BYTE> WideBytes(const std::wstring& text) {
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(text.c_str());
+    return std::vector<BYTE>(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
+}
+
+// A volatile key refuses non-volatile subkeys, which makes a copy into it fail half-way.
+inline void MakeVolatileKey(const std::string& path) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                                             KEY_ALL_ACCESS, nullptr, &key, nullptr))
+        << path;
+    RegCloseKey(key);
 }

@@ -625,6 +625,14 @@ TEST_F(EditorAppTest, ProgramRunsASwitchAndEnds) {
     }
 }
 
+// The file name of this test program.
+std::wstring ProgramEntryName() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring text(path);
+    return text.substr(text.rfind(L'\\') + 1);
+}
+
 // Makes the system report another program path for this process while the object lives: the loader's
 // record of the program file names it (no program can be started from a path this long here).
 class LongProgramPath {
@@ -779,13 +787,17 @@ private:
     std::wstring m_path;
 };
 
-// A folder whose path is at least `length` characters long, below the tests' scratch folder (made only when
-// asked); removed with everything in it.
+// A folder whose path is `length` characters long, below the tests' scratch folder (made only when asked);
+// removed with everything in it.
 class DeepFolder {
 public:
     DeepFolder(size_t length, bool make) : m_path(Wide(TestTempPath(""))) {
         for (int level = 0; m_path.size() < length; ++level) {
-            m_path += L"\\" + std::to_wstring(level) + std::wstring(70, L'd');
+            std::wstring name = L"\\" + std::to_wstring(level);
+            // The last name takes what is left, the others leave room for it.
+            const size_t left = length - m_path.size();
+            name += std::wstring(left > name.size() + 72 ? 70 : left > name.size() ? left - name.size() : 0, L'd');
+            m_path += name;
             if (make && CreateDirectoryW(Long(m_path).c_str(), nullptr))
                 m_made.push_back(m_path);
         }
@@ -877,15 +889,24 @@ bool SameFile(const std::wstring& a, const std::wstring& b) {
 std::vector<std::string> g_helpTopics;
 void NoteHelpTopic(const std::string& topic) { g_helpTopics.push_back(topic); }
 
-// A program folder of 300 characters that the file functions reach (through its short form), one that they
-// cannot reach, and none at all (a program path without a folder).
+// Program folders that the file functions reach, of lengths around those where a file beside the program, or
+// a folder with the file dialogs' "\\*", no longer fits MAX_PATH and takes the folder's short form; one that
+// they cannot reach, and none at all (a program path without a folder).
 enum class ProgramFolderKind { Reachable, Unreachable, Unknown };
 const struct {
     ProgramFolderKind kind;
+    size_t length;
     const char* what;
-} kLongFolderCases[] = {{ProgramFolderKind::Reachable, "reachable"},
-                        {ProgramFolderKind::Unreachable, "unreachable"},
-                        {ProgramFolderKind::Unknown, "unknown"}};
+} kLongFolderCases[] = {{ProgramFolderKind::Reachable, 240, "reachable, 240"},
+                        {ProgramFolderKind::Reachable, 249, "reachable, 249"},
+                        {ProgramFolderKind::Reachable, 250, "reachable, 250"},
+                        {ProgramFolderKind::Reachable, 257, "reachable, 257"},
+                        {ProgramFolderKind::Reachable, 258, "reachable, 258"},
+                        {ProgramFolderKind::Reachable, 259, "reachable, 259"},
+                        {ProgramFolderKind::Reachable, 260, "reachable, 260"},
+                        {ProgramFolderKind::Reachable, 300, "reachable, 300"},
+                        {ProgramFolderKind::Unreachable, 300, "unreachable"},
+                        {ProgramFolderKind::Unknown, 300, "unknown"}};
 
 // The program folder each case reports: the deep folder's path, or nothing for an unknown one.
 std::wstring ReportedFolder(ProgramFolderKind kind, const DeepFolder& folder) {
@@ -897,7 +918,7 @@ TEST_F(EditorAppTest, UninstallFromALongProgramFolderTouchesNoFileOutsideIt) {
     for (const auto& c : kLongFolderCases) {
         SCOPED_TRACE(c.what);
         const bool reachable = c.kind == ProgramFolderKind::Reachable;
-        const DeepFolder folder(300, reachable);
+        const DeepFolder folder(c.length, reachable);
         if (reachable)
             WriteBytes(folder.File("DefClrSwatches.pal"), "beside the program");
         const RootFile decoy("DefClrSwatches.pal", "at the drive's root");
@@ -924,7 +945,8 @@ TEST_F(EditorAppTest, ARunFromALongProgramFolderTouchesNoFileOutsideIt) {
     for (const auto& c : kLongFolderCases) {
         SCOPED_TRACE(c.what);
         const bool reachable = c.kind == ProgramFolderKind::Reachable;
-        const DeepFolder folder(300, reachable);
+        const DeepFolder folder(c.length, reachable);
+        ASSERT_EQ(c.length, folder.Path().size());
         if (reachable) {
             WriteBytes(folder.File("DefClrSwatches.pal"), SwatchBytes(beside));
             WriteBytes(folder.File("tips.txt"), "A tip from beside the program\r\n");
@@ -975,26 +997,73 @@ TEST_F(EditorAppTest, ARunFromALongProgramFolderTouchesNoFileOutsideIt) {
             ASSERT_EQ(nullptr, m_app->m_pMainWnd);
             EXPECT_EQ(0, app.ExitInstance());
             EXPECT_FALSE(driver.ClosedLeftover());
+            // The closed frame's quit message would end the next run's tip at once.
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            }
         }
         EXPECT_EQ(SwatchBytes(atRoot), rootSwatches.Bytes());
         EXPECT_EQ("A tip from the drive's root\r\n", rootTips.Bytes());
         if (reachable) {
             EXPECT_EQ(SwatchBytes(chosen), folder.Bytes("DefClrSwatches.pal"));
         }
-        // The file dialogs start in the program folder, in a form short enough for them; or where they choose.
+        // The file dialogs start in the program folder and its "PALETTES", each in the plain form where that leaves
+        // them room for "\\*", else through the folder's short form; or where they choose.
         const std::string folders = kRoot + "\\Settings\\InitDirectory";
-        const std::string images = GetRaw(folders, "ImgFiles").text();
-        const std::string palettes = GetRaw(folders, "PalFiles").text();
-        if (reachable) {
-            EXPECT_TRUE(SameFile(Wide(images), folder.Path())) << images;
-            EXPECT_EQ(images + "\\PALETTES", palettes);
-            EXPECT_LT(palettes.size() + 2, size_t(MAX_PATH));
-        } else {
-            EXPECT_EQ("", images);
-            EXPECT_EQ("", palettes);
+        const struct {
+            const char* name;
+            std::string tail;
+        } stored[] = {{"ImgFiles", ""}, {"PalFiles", "\\PALETTES"}};
+        for (const auto& f : stored) {
+            const std::string path = GetRaw(folders, f.name).text();
+            if (!reachable) {
+                EXPECT_EQ("", path) << f.name;
+                continue;
+            }
+            if (path.size() <= f.tail.size()) {
+                ADD_FAILURE() << f.name << " is \"" << path << "\"";
+                continue;
+            }
+            EXPECT_EQ(f.tail, path.substr(path.size() - f.tail.size())) << path;
+            const std::wstring base = Wide(path.substr(0, path.size() - f.tail.size()));
+            EXPECT_TRUE(SameFile(base, folder.Path())) << path;
+            EXPECT_EQ(c.length + f.tail.size() + 2 < MAX_PATH, base == folder.Path()) << path;
+            EXPECT_LT(path.size() + 2, size_t(MAX_PATH)) << path;
         }
     }
     DeleteFileA(chosenFile.c_str());
+}
+
+// The open command names the program by its plain path while that is shorter than MAX_PATH, else through the
+// folder's short form; a program without such a path changes nothing (above).
+TEST_F(EditorAppTest, AssociatingFromALongProgramFolderNamesTheProgramThroughItsShortForm) {
+    const size_t nameLength = ProgramEntryName().size();
+    for (const size_t length : {MAX_PATH - 2 - nameLength, MAX_PATH - 1 - nameLength, size_t(258)}) {
+        SCOPED_TRACE(length);
+        CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey);
+        const DeepFolder folder(length, true);
+        {
+            const LongProgramPath program(folder.Path());
+            CEditorApp& app = MakeApp({"/associatecur"});
+            EXPECT_FALSE(app.InitInstance());
+            EXPECT_EQ(0, app.ExitInstance());
+        }
+        EXPECT_EQ("LumadrelFile", ProgId(".cur"));
+        const std::string command = GetRaw("LumadrelFile\\shell\\open\\command", "", HKEY_CLASSES_ROOT).text();
+        const size_t end = command.find('"', 1);
+        ASSERT_TRUE(command.size() > 1 && command[0] == '"' && end != std::string::npos) << command;
+        EXPECT_EQ(" \"%1\"", command.substr(end + 1));
+        const std::string path = command.substr(1, end - 1);
+        EXPECT_LT(path.size(), size_t(MAX_PATH)) << path;
+        const size_t slash = path.rfind('\\');
+        ASSERT_NE(std::string::npos, slash) << path;
+        EXPECT_EQ(ProgramEntryName(), Wide(path.substr(slash + 1)));
+        const std::wstring programFolder = Wide(path.substr(0, slash));
+        EXPECT_TRUE(SameFile(programFolder, folder.Path())) << path;
+        EXPECT_EQ(length + 1 + nameLength < MAX_PATH, programFolder == folder.Path()) << path;
+    }
+    // Leave the prefix's associations as they were.
+    MakeApp({"/uninstall"}).InitInstance();
 }
 
 } // namespace

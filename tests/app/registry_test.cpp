@@ -114,23 +114,103 @@ TEST_F(RegistryTest, StringsEndAtTheFirstNulOrAtTheData) {
     }
 }
 
-// Source tree: values of every kind at the top, two levels of subkeys below.
+// Values of every type, with texts outside any code page and data of odd and empty sizes.
+struct StoredCase {
+    const char* name;
+    DWORD type;
+    std::vector<BYTE> data;
+};
+const StoredCase kStoredCases[] = {
+    {"Wide", REG_SZ, WideBytes(L"\x418\x43A\x43E\x43D\x43A\x430.\x424\x430\x439\x43B")},
+    {"Expand", REG_EXPAND_SZ, WideBytes(L"%\x3A9%\\\x56FE\x6807.exe")},
+    {"OddText", REG_SZ, {'a', 0, 'b'}},
+    {"EmptyText", REG_SZ, {}},
+    {"Multi", REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}},
+    {"Blob", REG_BINARY, {1, 2, 3, 0, 255}},
+    {"EmptyBlob", REG_BINARY, {}},
+    {"ShortDword", REG_DWORD, {0xEF, 0xBE}},
+    {"Qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8}},
+};
+
+TEST_F(RegistryTest, ValuesOfAnyTypeAreReadAndWrittenAsStored) {
+    for (const StoredCase& c : kStoredCases) {
+        SCOPED_TRACE(c.name);
+        RegistryValue value;
+        value.type = c.type;
+        value.data = c.data;
+        ASSERT_TRUE(CRegistry::WriteValue(HKEY_CURRENT_USER, kBase + "\\Written", c.name, value));
+        EXPECT_EQ((RawValue{c.type, c.data}), GetStored(kBase + "\\Written", WideText(c.name)));
+
+        PutStored(kBase, WideText(c.name), c.type, c.data);
+        RegistryValue read;
+        ASSERT_TRUE(CRegistry::ReadValue(HKEY_CURRENT_USER, kBase, c.name, read));
+        EXPECT_EQ(c.type, read.type);
+        EXPECT_EQ(c.data, read.data);
+    }
+    RegistryValue missing;
+    EXPECT_FALSE(CRegistry::ReadValue(HKEY_CURRENT_USER, kBase, "Missing", missing));
+    EXPECT_FALSE(CRegistry::ReadValue(HKEY_CURRENT_USER, kBase + "\\Missing", "Wide", missing));
+}
+
+// Names the code page cannot spell: a value and a subkey.
+const wchar_t kForeignValue[] = L"Breite \x4E2D";
+const wchar_t kForeignKey[] = L"Unter \x4E2D";
+
+// Source tree: values of every kind at the top, two levels of subkeys below, and names outside the code page.
 void MakeSourceTree(const std::string& source) {
     const DWORD number = 42;
-    const WORD shortWord = 7;
-    const BYTE blob[] = {9, 8, 7};
     PutRaw(source, "Text", REG_SZ, "new", 4);
     PutRaw(source, "Number", REG_DWORD, &number, 4);
-    PutRaw(source, "Blob", REG_BINARY, blob, 3);
-    PutRaw(source, "Expand", REG_EXPAND_SZ, "%PATH%", 7);
-    PutRaw(source, "Multi", REG_MULTI_SZ, "a\0b\0", 5);
-    PutRaw(source, "ShortDword", REG_DWORD, &shortWord, 2);
+    for (const StoredCase& c : kStoredCases)
+        PutStored(source, WideText(c.name), c.type, c.data);
     PutRaw(source, "", REG_SZ, "default", 8);
     PutRaw(source + "\\Sub", "Inner", REG_SZ, "in", 3);
     PutRaw(source + "\\Sub\\Deeper", "Deep", REG_DWORD, &number, 4);
+    PutStored(source, kForeignValue, REG_DWORD, {5, 0, 0, 0});
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, source.c_str(), 0, KEY_CREATE_SUB_KEY, &key));
+    HKEY sub = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(key, kForeignKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &sub, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(sub, kForeignValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>("\1\2"), 2));
+    RegCloseKey(sub);
+    RegCloseKey(key);
 }
 
-TEST_F(RegistryTest, CopyMergesTheTreeAndSkipsOtherTypes) {
+// The value in the subkey named outside the code page; missing when there is no such subkey.
+RawValue ForeignSubkeyValue(const std::string& parent) {
+    RawValue value;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, parent.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return value;
+    HKEY sub = nullptr;
+    const LONG opened = RegOpenKeyExW(key, kForeignKey, 0, KEY_READ, &sub);
+    RegCloseKey(key);
+    if (opened != ERROR_SUCCESS)
+        return value;
+    BYTE data[16] = {};
+    DWORD size = sizeof(data);
+    if (RegQueryValueExW(sub, kForeignValue, nullptr, &value.type, data, &size) == ERROR_SUCCESS)
+        value.data.assign(data, data + size);
+    else
+        value.type = REG_NONE;
+    RegCloseKey(sub);
+    return value;
+}
+
+// Every value of the source tree, each with its name, type and bytes.
+void ExpectTreeCopied(const std::string& target) {
+    EXPECT_EQ("new", CRegistry::GetString(HKEY_CURRENT_USER, target, "", "Text", nullptr));
+    EXPECT_EQ("default", CRegistry::GetString(HKEY_CURRENT_USER, target, "", "", nullptr));
+    EXPECT_EQ(42u, CRegistry::GetDword(HKEY_CURRENT_USER, target, "", "Number", 0));
+    for (const StoredCase& c : kStoredCases)
+        EXPECT_EQ((RawValue{c.type, c.data}), GetStored(target, WideText(c.name))) << c.name;
+    EXPECT_EQ((RawValue{REG_DWORD, {5, 0, 0, 0}}), GetStored(target, kForeignValue));
+    EXPECT_EQ("in", CRegistry::GetString(HKEY_CURRENT_USER, target, "Sub", "Inner", nullptr));
+    EXPECT_EQ(42u, CRegistry::GetDword(HKEY_CURRENT_USER, target, "Sub\\Deeper", "Deep", 0));
+    EXPECT_EQ((RawValue{REG_BINARY, {1, 2}}), ForeignSubkeyValue(target));
+}
+
+TEST_F(RegistryTest, CopyMergesTheTreeWithEveryValueAsStored) {
     const std::string source = kBase + "\\Source";
     const std::string target = kBase + "\\Target";
     MakeSourceTree(source);
@@ -139,23 +219,17 @@ TEST_F(RegistryTest, CopyMergesTheTreeAndSkipsOtherTypes) {
     PutRaw(target + "\\Other", "Kept", REG_SZ, "mine", 5);
 
     ASSERT_TRUE(CRegistry::CopyKey(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER, target, true));
-    EXPECT_EQ("new", CRegistry::GetString(HKEY_CURRENT_USER, target, "", "Text", nullptr));
+    ExpectTreeCopied(target);
     EXPECT_EQ("mine", CRegistry::GetString(HKEY_CURRENT_USER, target, "", "Kept", nullptr));
     EXPECT_EQ("mine", CRegistry::GetString(HKEY_CURRENT_USER, target, "Other", "Kept", nullptr));
-    EXPECT_EQ("default", CRegistry::GetString(HKEY_CURRENT_USER, target, "", "", nullptr));
-    EXPECT_EQ(42u, CRegistry::GetDword(HKEY_CURRENT_USER, target, "", "Number", 0));
-    EXPECT_EQ((std::vector<BYTE>{9, 8, 7}), GetRaw(target, "Blob").data);
-    EXPECT_EQ(DWORD(REG_NONE), GetRaw(target, "Expand").type);
-    EXPECT_EQ(DWORD(REG_NONE), GetRaw(target, "Multi").type);
-    EXPECT_EQ(DWORD(REG_NONE), GetRaw(target, "ShortDword").type) << "a 2-byte REG_DWORD is no number to copy";
-    EXPECT_EQ("in", CRegistry::GetString(HKEY_CURRENT_USER, target, "Sub", "Inner", nullptr));
-    EXPECT_EQ(42u, CRegistry::GetDword(HKEY_CURRENT_USER, target, "Sub\\Deeper", "Deep", 0));
     EXPECT_TRUE(CRegistry::KeyExists(HKEY_CURRENT_USER, source)) << "a copy keeps its source";
 
     const std::string flat = kBase + "\\Flat";
     ASSERT_TRUE(CRegistry::CopyKey(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER, flat, false));
     EXPECT_EQ("new", CRegistry::GetString(HKEY_CURRENT_USER, flat, "", "Text", nullptr));
+    EXPECT_EQ((RawValue{REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}}), GetStored(flat, L"Multi"));
     EXPECT_FALSE(CRegistry::KeyExists(HKEY_CURRENT_USER, flat + "\\Sub"));
+    EXPECT_TRUE(ForeignSubkeyValue(flat).missing());
 
     EXPECT_FALSE(CRegistry::CopyKey(HKEY_CURRENT_USER, kBase + "\\Missing", HKEY_CURRENT_USER, flat, true));
 }
@@ -169,17 +243,8 @@ TEST_F(RegistryTest, MoveMergesIntoTheTargetAndRemovesTheSource) {
 
     ASSERT_TRUE(CRegistry::MoveKey(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER, target));
     EXPECT_FALSE(CRegistry::KeyExists(HKEY_CURRENT_USER, source));
-    EXPECT_EQ("new", CRegistry::GetString(HKEY_CURRENT_USER, target, "", "Text", nullptr));
+    ExpectTreeCopied(target);
     EXPECT_EQ("mine", CRegistry::GetString(HKEY_CURRENT_USER, target, "Mine", "Kept", nullptr));
-    EXPECT_EQ(42u, CRegistry::GetDword(HKEY_CURRENT_USER, target, "Sub\\Deeper", "Deep", 0));
-}
-
-// A volatile target refuses the non-volatile subkeys of a copy, which makes the move fail half-way.
-void MakeVolatileKey(const std::string& path) {
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
-                                             KEY_ALL_ACCESS, nullptr, &key, nullptr));
-    RegCloseKey(key);
 }
 
 TEST_F(RegistryTest, FailedMoveRemovesOnlyWhatItCreated) {
@@ -200,38 +265,6 @@ TEST_F(RegistryTest, FailedMoveRemovesOnlyWhatItCreated) {
     EXPECT_FALSE(CRegistry::MoveKey(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER, existing));
     EXPECT_EQ("mine", CRegistry::GetString(HKEY_CURRENT_USER, existing, "", "Kept", nullptr));
     EXPECT_TRUE(CRegistry::KeyExists(HKEY_CURRENT_USER, source));
-}
-
-// A value whose name the ANSI functions cannot spell back cannot be copied: the copy fails and a move
-// keeps its source whole, whatever the value's type.
-TEST_F(RegistryTest, AValueThatCannotBeCopiedFailsTheCopyAndKeepsTheMovesSource) {
-    const wchar_t kName[] = L"Breite \x4E2D";
-    const DWORD number = 5;
-    const struct {
-        DWORD type;
-        const void* data;
-        DWORD size;
-    } values[] = {{REG_SZ, L"text", sizeof(L"text")}, {REG_BINARY, "\1\2", 2}, {REG_DWORD, &number, sizeof(number)}};
-    for (const auto& v : values) {
-        SCOPED_TRACE(v.type);
-        const std::string source = kBase + "\\Old";
-        MakeSourceTree(source);
-        HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, source.c_str(), 0, KEY_SET_VALUE, &key));
-        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, kName, 0, v.type, static_cast<const BYTE*>(v.data), v.size));
-        RegCloseKey(key);
-
-        EXPECT_FALSE(CRegistry::CopyKey(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER, kBase + "\\Copy", true));
-        EXPECT_FALSE(CRegistry::MoveKey(HKEY_CURRENT_USER, source, HKEY_CURRENT_USER, kBase + "\\New"));
-        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, source.c_str(), 0, KEY_QUERY_VALUE, &key));
-        DWORD type = REG_NONE;
-        EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, kName, nullptr, &type, nullptr, nullptr));
-        RegCloseKey(key);
-        EXPECT_EQ(v.type, type);
-        EXPECT_EQ(42u, CRegistry::GetDword(HKEY_CURRENT_USER, source, "Sub\\Deeper", "Deep", 0));
-        EXPECT_FALSE(CRegistry::KeyExists(HKEY_CURRENT_USER, kBase + "\\New"));
-        CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kBase);
-    }
 }
 
 TEST_F(RegistryTest, KeyDeletion) {

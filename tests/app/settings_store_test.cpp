@@ -883,61 +883,87 @@ void PutTyped(const std::string& path, const char* name, DWORD type, const std::
     PutRaw(path, name, type, text.c_str(), static_cast<DWORD>(text.size() + 1), root);
 }
 
-// Another program may store its values as REG_EXPAND_SZ: they are saved and given back with their text
-// (nothing expanded) and their type, each value by itself.
-TEST_F(SettingsStoreTest, ExpandableValuesOfAnotherProgramComeBackAsTheyWere) {
+// Another program's values, each of any type and text, are saved when associating and given back with
+// their type and bytes, every text whatever the code page and nothing expanded.
+TEST_F(SettingsStoreTest, ValuesOfAnotherProgramComeBackAsTheyWere) {
+    const RawValue missing;
     const struct {
-        DWORD progIdType;
-        DWORD classesType;
-    } types[] = {{REG_EXPAND_SZ, REG_EXPAND_SZ}, {REG_EXPAND_SZ, REG_SZ}, {REG_SZ, REG_EXPAND_SZ}};
-    const std::string progId = "LumadrelTests.%Kind%";
-    const std::string application = "%ProgramFiles%\\Other\\other.exe";
-    const std::string classes = "LumadrelTests.%Kind%File";
+        const char* what;
+        RawValue progId;
+        RawValue application;
+        RawValue classes;
+    } kinds[] = {
+        {"texts outside the code page", {REG_EXPAND_SZ, WideBytes(L"%\x3A9%\\\x56FE\x6807.exe")},
+         {REG_SZ, WideBytes(L"\x56FE\x6807.exe")},
+         {REG_SZ, WideBytes(L"\x418\x43A\x43E\x43D\x43A\x430.\x424\x430\x439\x43B")}},
+        {"expandable texts", {REG_EXPAND_SZ, WideBytes(L"LumadrelTests.%Kind%")},
+         {REG_EXPAND_SZ, WideBytes(L"%ProgramFiles%\\Other\\other.exe")},
+         {REG_EXPAND_SZ, WideBytes(L"LumadrelTests.%Kind%File")}},
+        {"plain and expandable", {REG_SZ, WideBytes(L"LumadrelTests.Kind")}, missing,
+         {REG_EXPAND_SZ, WideBytes(L"LumadrelTests.%Kind%File")}},
+        {"other types", {REG_BINARY, {1, 2, 3}}, {REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}},
+         {REG_DWORD, {7, 0, 0, 0}}},
+        {"odd and empty data", {REG_SZ, {'O', 0, 'x'}}, {REG_SZ, {}}, {REG_BINARY, {}}},
+        {"empty texts", {REG_SZ, WideBytes(L"")}, missing, {REG_EXPAND_SZ, WideBytes(L"")}},
+    };
     for (const char* extension : kExtensions) {
-        for (const auto& t : types) {
+        for (const auto& kind : kinds) {
             for (const bool uninstall : {false, true}) {
-                SCOPED_TRACE(std::string(extension) + " Progid " + std::to_string(t.progIdType) + " class default " +
-                             std::to_string(t.classesType) + (uninstall ? ", uninstall" : ", unassociate"));
+                SCOPED_TRACE(std::string(extension) + ", " + kind.what + (uninstall ? ", uninstall" : ", unassociate"));
                 SetUp();
                 const std::string explorer = ExplorerKey(extension);
-                PutTyped(explorer, "Progid", t.progIdType, progId);
-                PutTyped(explorer, "Application", REG_EXPAND_SZ, application);
-                PutTyped(extension, "", t.classesType, classes, HKEY_CLASSES_ROOT);
                 const struct {
                     HKEY root;
                     std::string path;
                     const char* name;
-                    const char* savedName;
-                    DWORD type;
-                    std::string text;
+                    const RawValue& before;
                 } values[] = {
-                    {HKEY_CURRENT_USER, explorer, "Progid", "CurrentProgID", t.progIdType, progId},
-                    {HKEY_CURRENT_USER, explorer, "Application", "CurrentApplication", REG_EXPAND_SZ, application},
-                    {HKEY_CLASSES_ROOT, extension, "", "ClassesProgID", t.classesType, classes},
+                    {HKEY_CURRENT_USER, explorer, "Progid", kind.progId},
+                    {HKEY_CURRENT_USER, explorer, "Application", kind.application},
+                    {HKEY_CLASSES_ROOT, extension, "", kind.classes},
                 };
+                for (const auto& v : values) {
+                    if (!v.before.missing())
+                        PutStored(v.path, WideText(v.name), v.before.type, v.before.data, v.root);
+                }
 
                 // Twice: the second time finds the editor's own values and keeps what the first saved.
                 for (int i = 0; i < 2; ++i)
                     ASSERT_TRUE(CSettingsStore::SetFileAssociation(extension, true));
                 EXPECT_TRUE(CSettingsStore::IsFileAssociated(extension));
-                for (const auto& v : values) {
-                    EXPECT_EQ(v.type, SavedState(extension, v.savedName).type) << v.savedName;
-                    EXPECT_EQ(v.text, SavedState(extension, v.savedName).text()) << v.savedName;
-                }
 
                 if (uninstall)
                     CSettingsStore::RemoveAllSettings();
                 else
                     CSettingsStore::SetFileAssociation(extension, false);
-                for (const auto& v : values) {
-                    const RawValue value = GetRaw(v.path, v.name, v.root);
-                    EXPECT_EQ(v.type, value.type) << v.path << " " << v.name;
-                    EXPECT_EQ(v.text, value.text()) << v.path << " " << v.name;
-                }
+                for (const auto& v : values)
+                    EXPECT_EQ(v.before, GetStored(v.path, WideText(v.name), v.root)) << v.path << " " << v.name;
                 EXPECT_FALSE(CSettingsStore::IsFileAssociated(extension));
                 EXPECT_EQ(std::vector<std::string>{}, PlacesNamingTheEditor(extension));
             }
         }
+    }
+}
+
+// What earlier versions saved, each value as its text (REG_SZ, or REG_EXPAND_SZ with its type) and the empty
+// text for a value that was missing, restores as they restored it.
+TEST_F(SettingsStoreTest, StateSavedByAnEarlierVersionRestoresAsBefore) {
+    for (const char* extension : kExtensions) {
+        SCOPED_TRACE(extension);
+        SetUp();
+        SetAssociation(extension, "LumadrelFile", "Lumadrel", "LumadrelFile");
+        const std::string saved = kRoot + "\\FileAssociations\\" + extension;
+        PutText(saved, "CurrentProgID", "Other.Ico");
+        PutText(saved, "CurrentApplication", "");
+        PutTyped(saved, "ClassesProgID", REG_EXPAND_SZ, "%Kind%.Ico");
+
+        CSettingsStore::SetFileAssociation(extension, false);
+        EXPECT_EQ((RawValue{REG_SZ, WideBytes(L"Other.Ico")}), GetStored(ExplorerKey(extension), L"Progid"));
+        EXPECT_TRUE(GetRaw(ExplorerKey(extension), "Application").missing());
+        EXPECT_EQ((RawValue{REG_EXPAND_SZ, WideBytes(L"%Kind%.Ico")}), GetStored(extension, L"", HKEY_CLASSES_ROOT));
+        for (const char* name : {"CurrentProgID", "CurrentApplication", "ClassesProgID"})
+            EXPECT_EQ((RawValue{REG_SZ, WideBytes(L"")}), GetStored(saved, WideText(name)))
+                << name;
     }
 }
 
@@ -981,6 +1007,21 @@ TEST_F(SettingsStoreTest, InstallMovesTheEarlierVersionIntoTheCurrentKey) {
     PutBytes(old + "\\Settings", "General", {2, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0});
     PutText(kSettings + "\\Search", "Directory", "C:\\new");
     PutText(kSettings + "\\Search", "Info", "010101");
+    // Values of every type, each to arrive with its type and bytes.
+    const struct {
+        std::string path;
+        const wchar_t* name;
+        RawValue value;
+    } values[] = {
+        {"\\Settings\\InitDirectory", L"ImgFiles", {REG_SZ, WideBytes(L"C:\\\x56FE\x6807\\a.ico")}},
+        {"\\Settings", L"Bitmap_FromFile", {REG_EXPAND_SZ, WideBytes(L"%USERPROFILE%\\a.bmp")}},
+        {"\\Settings", L"Other", {REG_MULTI_SZ, {'a', 0, 0, 0, 0, 0}}},
+        {"\\Settings", L"Odd", {REG_BINARY, {1, 2, 3}}},
+        {"\\Settings", L"Zahl \x4E2D", {REG_DWORD, {3, 0, 0, 0}}},
+        {"\\FileAssociations\\.ico", L"CurrentProgID", {REG_EXPAND_SZ, WideBytes(L"%Kind%.Ico")}},
+    };
+    for (const auto& v : values)
+        PutStored(old + v.path, v.name, v.value.type, v.value.data);
     CSettingsStore::MigrateOldSettings();
     EXPECT_FALSE(RawKeyExists(old));
     EXPECT_EQ("C:\\old", GetRaw(kSettings + "\\Search", "Directory").text()) << "the old version's value wins";
@@ -988,17 +1029,21 @@ TEST_F(SettingsStoreTest, InstallMovesTheEarlierVersionIntoTheCurrentKey) {
     CGeneralSettings general;
     EXPECT_TRUE(CSettingsStore::LoadGeneral(general));
     EXPECT_EQ(2, general.m_startupImageType);
+    for (const auto& v : values)
+        EXPECT_EQ(v.value, GetStored(kRoot + v.path, v.name)) << v.path;
+
+    // The association the earlier version made is given back from the state it saved.
+    SetAssociation(".ico", "LumadrelFile", nullptr, nullptr);
+    CSettingsStore::SetFileAssociation(".ico", false);
+    EXPECT_EQ((RawValue{REG_EXPAND_SZ, WideBytes(L"%Kind%.Ico")}), GetStored(ExplorerKey(".ico"), L"Progid"));
 }
 
 TEST_F(SettingsStoreTest, InstallKeepsTheEarlierVersionWhenItCannotBeMoved) {
+    // Below a volatile product key the current key, which is not volatile, cannot be made.
     const std::string old = "Software\\Quillmere\\Lumadrel\\1.20";
+    for (const std::string& key : {kCompanyKey, kCompanyKey + "\\Lumadrel", old, old + "\\Settings", old + "\\Settings\\Search"})
+        MakeVolatileKey(key);
     PutText(old + "\\Settings\\Search", "Directory", "C:\\old");
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, (old + "\\Settings").c_str(), 0, KEY_SET_VALUE, &key));
-    const DWORD number = 3;
-    // A name the ANSI functions cannot spell back: the copy cannot take it.
-    RegSetValueExW(key, L"Zahl \x4E2D", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof(number));
-    RegCloseKey(key);
     CSettingsStore::MigrateOldSettings();
     EXPECT_EQ("C:\\old", GetRaw(old + "\\Settings\\Search", "Directory").text());
     EXPECT_FALSE(RawKeyExists(kRoot));
