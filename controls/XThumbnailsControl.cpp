@@ -437,10 +437,13 @@ const CImageFormat* FormatShownBy(HWND canvas) {
 // selected the next cell, so the selection alone cannot say where a change belongs. When the strip shares
 // the canvas's image the format itself finds the cell; otherwise the selected cell serves when it shows a
 // format of the same size and depth.
-HWND CanvasCell(HWND window, HWND canvas, const CImageFormat* shown) {
+HWND CanvasCell(HWND window, HWND canvas) {
+    if (!IsClass(canvas, kCanvasClass))
+        return nullptr;
+    const CImageFormat* shown = FormatShownBy(canvas);
     const CXThumbnailsControlData* data = ThumbnailsData(window);
     const CMultiImage* image = ImageOf(data);
-    if (!image || !image->m_formats || !shown || !IsClass(canvas, kCanvasClass))
+    if (!image || !image->m_formats || !shown)
         return nullptr;
     const ImageFormatList& formats = *image->m_formats;
     const auto found = std::find(formats.begin(), formats.end(), shown);
@@ -455,7 +458,7 @@ HWND CanvasCell(HWND window, HWND canvas, const CImageFormat* shown) {
 
 // The canvas's displayed pixels into the picture of the cell that shows the same format.
 void MirrorCanvas(HWND window, HWND canvas) {
-    const HWND cell = CanvasCell(window, canvas, IsClass(canvas, kCanvasClass) ? FormatShownBy(canvas) : nullptr);
+    const HWND cell = CanvasCell(window, canvas);
     const HWND picture = cell ? FindChildWindowById(cell, kThumbnailPictureId) : nullptr;
     CImageControlState state;
     if (picture && SendMessageA(canvas, XIM_GETSTATE, reinterpret_cast<WPARAM>(&state), 0) && IsWindow(picture))
@@ -464,7 +467,7 @@ void MirrorCanvas(HWND window, HWND canvas) {
 
 // The caption of the cell whose format the canvas shows.
 void RefreshCanvasCaption(HWND window, HWND canvas) {
-    const HWND cell = CanvasCell(window, canvas, IsClass(canvas, kCanvasClass) ? FormatShownBy(canvas) : nullptr);
+    const HWND cell = CanvasCell(window, canvas);
     const HWND caption = cell ? FindChildWindowById(cell, kThumbnailCaptionId) : nullptr;
     const CXThumbnailsControlData* data = ThumbnailsData(window);
     if (!data || !IsClass(caption, "XButtonControl"))

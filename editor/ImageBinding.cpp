@@ -585,8 +585,7 @@ bool SetImageControlState(HWND window, const CImageControlState* state) {
     const CImageFormat* given = state->m_image;
     // A 32-bit image of another size or depth is another format: taking it would change this format's size
     // under its planes.
-    if (Is32BitFormat(data) && given && given != format &&
-        (given->m_width != format->m_width || given->m_height != format->m_height || given->m_bitCount != 32))
+    if (Is32BitFormat(data) && given && given != format && !SameSizeAndDepth(given, format))
         return false;
     ReleaseImagePlanes(window);
     if (!CopyPlane(&data->m_imagePlane, state->m_imageDc, format->m_width, format->m_height, false))
