@@ -1,16 +1,17 @@
 #include "app/EditorApp.h"
 
 #include "app/ChildFrame.h"
-#include "app/dialogs/CaptureDialogs.h"
-#include "app/dialogs/FileDialog.h"
 #include "app/MainFrame.h"
 #include "app/ProgramFolder.h"
 #include "app/SettingsRecords.h"
 #include "app/SettingsStore.h"
+#include "app/dialogs/CaptureDialogs.h"
+#include "app/dialogs/FileDialog.h"
 #include "app/dialogs/TipOfDayDlg.h"
 #include "controls/ControlServices.h"
 #include "controls/PaletteControl.h"
 #include "image/DrawSpecs.h"
+#include "image/FileIo.h"
 #include "resources/ResourceIds.h"
 
 #include <algorithm>
@@ -535,10 +536,8 @@ void CEditorApp::SetFramesFont(HFONT font) {
 std::string CEditorApp::GetModuleFolder() { return ProgramFolder(); }
 
 std::string CEditorApp::GetSwatchFile() {
-    // The palette writer writes a new file beside it first, under its name followed by ".~", the process id,
-    // "_", a try number below 100 and, for the old file, "b": these names must fit MAX_PATH too.
-    const size_t kWriterRoom = 2 + 10 + 1 + 2 + 1;
-    return ProgramFolderFile("DefClrSwatches.pal", kWriterRoom);
+    // The palette writer's temporary names beside the file must fit MAX_PATH too.
+    return ProgramFolderFile("DefClrSwatches.pal", CSafeFileWriter::kTempNameRoom);
 }
 
 std::string CEditorApp::GetColorDepthName(int bitCount) {

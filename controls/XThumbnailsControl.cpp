@@ -432,18 +432,18 @@ const CImageFormat* FormatShownBy(HWND canvas) {
     return reinterpret_cast<const CImageFormat*>(SendMessageA(canvas, XIM_GETIMAGE, 0, 0));
 }
 
-// The cell whose picture shows the format the canvas shows, null when none does. The canvas reports the
-// last changes of a format it leaves (pending work committed on a format change) after the strip has
-// selected the next cell, so the selection alone cannot say where a change belongs. When the strip shares
-// the canvas's image the format itself finds the cell; otherwise the selected cell serves when it shows a
-// format of the same size and depth.
+// The cell whose picture shows the format the canvas shows, null when none does or that format has no
+// pixels. The canvas reports the last changes of a format it leaves (pending work committed on a format
+// change) after the strip has selected the next cell, so the selection alone cannot say where a change
+// belongs. When the strip shares the canvas's image the format itself finds the cell; otherwise the selected
+// cell serves when it shows a format of the same size and depth.
 HWND CanvasCell(HWND window, HWND canvas) {
     if (!IsClass(canvas, kCanvasClass))
         return nullptr;
     const CImageFormat* shown = FormatShownBy(canvas);
     const CXThumbnailsControlData* data = ThumbnailsData(window);
     const CMultiImage* image = ImageOf(data);
-    if (!image || !image->m_formats || !shown)
+    if (!image || !image->m_formats || !shown || shown->m_width <= 0 || shown->m_height <= 0)
         return nullptr;
     const ImageFormatList& formats = *image->m_formats;
     const auto found = std::find(formats.begin(), formats.end(), shown);
@@ -474,14 +474,6 @@ void RefreshCanvasCaption(HWND window, HWND canvas) {
         return;
     const std::string text = CaptionOf(ImageOf(data), FindChildIndex(window, cell));
     SendMessageA(caption, XBTM_SETCAPTION, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-void FollowCanvasChange(HWND window, HWND canvas) {
-    if (!IsClass(canvas, kCanvasClass))
-        return;
-    const CImageFormat* format = FormatShownBy(canvas);
-    if (format && format->m_width > 0 && format->m_height > 0)
-        MirrorCanvas(window, canvas);
 }
 
 void OnCellPress(HWND window, HWND cell, int index, bool right) {
@@ -524,7 +516,9 @@ LRESULT OnNotify(HWND window, const NMHDR* header) {
         RefreshCanvasCaption(window, sender);
         break;
     case XEIMN_UNDOSTEP:
-    case XEIMN_PIXELSCHANGED: FollowCanvasChange(window, sender); break;
+    case XEIMN_PIXELSCHANGED:
+        MirrorCanvas(window, sender);
+        break;
     default: break;
     }
     return 1;

@@ -58,6 +58,11 @@ public:
     CSafeFileWriter(const CSafeFileWriter&) = delete;
     CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
 
+    // What the writer appends to the target's path for the names of its new file and of the old file's
+    // backup: ".~", the process id, "_", a try number below 100 and "b". A caller whose path must leave room
+    // for them leaves this much.
+    static constexpr size_t kTempNameRoom = 2 + 10 + 1 + 2 + 1;
+
     int Open(const std::string& path);
     // Returns 0 or 5.
     int Write(const void* data, uint32_t size);

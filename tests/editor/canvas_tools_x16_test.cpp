@@ -2,9 +2,8 @@
 // On a 16-bit screen shapes, lines and fills must still leave exact palette colours in the committed format,
 // the picker must hand back palette colours, and 32-bit images keep colours the screen cannot show.
 #include "FormatPixels.h"
+#include "TextToolFixtures.h"
 
-#include "../app/ModalDriver.h"
-#include "editor/TextTool.h"
 #include "resources/ResourceIds.h"
 
 using namespace canvas;
@@ -115,19 +114,15 @@ TEST_F(ShapeFillX16Test, ExactColoursOn32BitImages) {
 namespace {
 
 TEST_F(ShapeFillX16Test, TextKeepsExactColoursOn32BitImages) {
-    ProgramResources resources;
-    ASSERT_TRUE(resources.get());
-    const HINSTANCE previous = SetTextToolResources(resources.get());
+    const TextToolResources resources;
+    ASSERT_TRUE(resources.Loaded());
     FormatPtr original(CreateImageFormat(40, 16, 32, false));
     FillImage(original.get(), 0xFF102030);
     CMultiImage image = MakeImage(IMAGE_KIND_BITMAP, {DuplicateImageFormat(original.get())});
     HWND canvas = ToolCanvas(&image, TOOL_PENCIL);
     const COLORREF odd = RGB(201, 101, 51);
     SetBrushes(canvas, CBrushSpec(odd, BS_SOLID, 0), CBrushSpec(RGB(3, 5, 7), BS_SOLID, 0));
-    LOGFONTA font{};
-    font.lfHeight = -11;
-    font.lfQuality = NONANTIALIASED_QUALITY;
-    lstrcpyA(font.lfFaceName, "Tahoma");
+    const LOGFONTA font = PlainTextFont();
     SendMessageA(canvas, XIM_SETFONT, 1, reinterpret_cast<LPARAM>(&font));
     SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_TEXT);
     SendMessageA(canvas, XIM_RENDERTEXT, reinterpret_cast<WPARAM>("Hey"), 1);
@@ -141,7 +136,6 @@ TEST_F(ShapeFillX16Test, TextKeepsExactColoursOn32BitImages) {
         }
     EXPECT_LT(0, glyphs);
     DestroyWindow(canvas);
-    SetTextToolResources(previous);
 }
 
 } // namespace

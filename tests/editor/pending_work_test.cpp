@@ -3,11 +3,10 @@
 // one undo step of its own, and no other format takes its pixels or size.
 #include "EditImageTestUtil.h"
 #include "FormatPixels.h"
+#include "TextToolFixtures.h"
 
 #include "../TestUtil.h"
-#include "../app/ModalDriver.h"
 #include "editor/EditImageBuilder.h"
-#include "editor/TextTool.h"
 #include "resources/ResourceIds.h"
 
 #include <algorithm>
@@ -28,12 +27,7 @@ class PendingWorkTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        ASSERT_TRUE(m_resources.get());
-        m_previous = SetTextToolResources(m_resources.get());
-    }
-    void TearDown() override {
-        SetTextToolResources(m_previous);
-        EditorTest::TearDown();
+        ASSERT_TRUE(m_resources.Loaded());
     }
 
     // An editor built as an image frame's view builds it, showing copies of the formats, on the pencil in red
@@ -63,10 +57,7 @@ class PendingWorkTest : public EditorTest {
     static void StartWork(HWND editor, Work work) {
         const HWND canvas = CanvasOf(editor);
         if (work == Work::Text) {
-            LOGFONTA font{};
-            font.lfHeight = -11;
-            font.lfQuality = NONANTIALIASED_QUALITY;
-            lstrcpyA(font.lfFaceName, "Tahoma");
+            const LOGFONTA font = PlainTextFont();
             SendMessageA(editor, XEIM_SETFONT, 1, reinterpret_cast<LPARAM>(&font));
             SendMessageA(editor, XEIM_SETTOOL, 0, TOOL_TEXT);
             Mouse(canvas, WM_MOUSEMOVE, 4, 4, 0);
@@ -98,8 +89,7 @@ class PendingWorkTest : public EditorTest {
         return result;
     }
 
-    ProgramResources m_resources;
-    HINSTANCE m_previous = nullptr;
+    TextToolResources m_resources;
 };
 
 // A user's press and release on a cell's picture; the cell reports it under its own window.

@@ -1,10 +1,9 @@
 // test-screen: x24
 #include "FormatPixels.h"
+#include "TextToolFixtures.h"
 
-#include "../app/ModalDriver.h"
 #include "../image/GdiTracker.h"
 #include "controls/PaletteSettings.h"
-#include "editor/TextTool.h"
 #include "image/Argb.h"
 #include "resources/ResourceIds.h"
 
@@ -113,12 +112,7 @@ class TextToolTest : public CanvasTest {
   protected:
     void SetUp() override {
         CanvasTest::SetUp();
-        ASSERT_TRUE(m_resources.get());
-        m_previous = SetTextToolResources(m_resources.get());
-    }
-    void TearDown() override {
-        SetTextToolResources(m_previous);
-        CanvasTest::TearDown();
+        ASSERT_TRUE(m_resources.Loaded());
     }
 
     // A canvas on the pencil with a plain bitmap font, then the text tool.
@@ -126,10 +120,7 @@ class TextToolTest : public CanvasTest {
         HWND canvas = Canvas(image, 1, RGB(0, 128, 128));
         SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_PENCIL);
         SendMessageA(canvas, XIM_SELECTFORMAT, 0, 1);
-        LOGFONTA font{};
-        font.lfHeight = -11;
-        font.lfQuality = NONANTIALIASED_QUALITY;
-        lstrcpyA(font.lfFaceName, "Tahoma");
+        const LOGFONTA font = PlainTextFont();
         SendMessageA(canvas, XIM_SETFONT, 1, reinterpret_cast<LPARAM>(&font));
         SetBrushes(canvas, CBrushSpec(fore, BS_SOLID, 0), CBrushSpec(back, BS_SOLID, 0));
         EXPECT_EQ(1, SendMessageA(canvas, XIM_SETTOOL, 0, TOOL_TEXT));
@@ -178,8 +169,7 @@ class TextToolTest : public CanvasTest {
         Drag(canvas, {from, to});
     }
 
-    ProgramResources m_resources;
-    HINSTANCE m_previous = nullptr;
+    TextToolResources m_resources;
 };
 
 // Typed text appears in the chosen font exactly where GDI alone draws it, in a box of the text plus one
