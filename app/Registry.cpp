@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -102,6 +103,20 @@ bool ReadOpenText(HKEY key, const std::string& name, DWORD storedSize, std::stri
     return true;
 }
 
+// Sets a value to exactly the bytes given. Given a text whose last character is not NUL, the system stores
+// one more character when the two bytes after the data happen to be zero; here they never are.
+bool SetOpenValue(HKEY key, const wchar_t* name, DWORD type, const BYTE* data, DWORD size) {
+    std::vector<BYTE> padded;
+    try {
+        padded.assign(size + size_t(2), 0xFF);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (size > 0)
+        std::memcpy(padded.data(), data, size);
+    return RegSetValueExW(key, name, 0, type, padded.data(), size) == ERROR_SUCCESS;
+}
+
 // The size is asked first, so the buffer holds what is there; a value that grew meanwhile fails the read.
 bool ReadOpenValue(HKEY key, const wchar_t* name, RegistryValue& value) {
     DWORD type = REG_NONE;
@@ -178,7 +193,7 @@ bool CopyOpenKey(HKEY source, HKEY target, bool recursive) {
         if (rc != ERROR_SUCCESS || size > data.size())
             return false;
         const std::wstring valueName(name.data(), length);
-        if (RegSetValueExW(target, valueName.c_str(), 0, type, buffer, size) != ERROR_SUCCESS)
+        if (!SetOpenValue(target, valueName.c_str(), type, buffer, size))
             return false;
     }
     return true;
@@ -306,9 +321,8 @@ bool CRegistry::WriteValue(HKEY root, const std::string& path, const std::string
     if (value.data.size() > MAXDWORD || !Widen(name, wideName))
         return false;
     CKeyHolder key(OpenOrCreateForWrite(root, path));
-    return key && RegSetValueExW(key.get(), wideName.c_str(), 0, value.type,
-                                 value.data.empty() ? nullptr : value.data.data(),
-                                 static_cast<DWORD>(value.data.size())) == ERROR_SUCCESS;
+    return key && SetOpenValue(key.get(), wideName.c_str(), value.type, value.data.data(),
+                               static_cast<DWORD>(value.data.size()));
 }
 
 bool CRegistry::WriteDword(HKEY root, const std::string& path, const std::string& name, DWORD value) {

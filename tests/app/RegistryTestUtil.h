@@ -5,9 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
+
+// The bytes followed by two that are not zero: given a text whose last character is not NUL, the system
+// stores one more character when the bytes after the data happen to be zero.
+inline std::vector<BYTE> Padded(const void* data, DWORD size) {
+    std::vector<BYTE> padded(size + size_t(2), 0xFF);
+    if (size > 0)
+        std::memcpy(padded.data(), data, size);
+    return padded;
+}
 
 // Writes a value of any type and size below HKEY_CURRENT_USER (or another root), creating the key.
 inline void PutRaw(const std::string& path, const char* name, DWORD type, const void* data, DWORD size,
@@ -16,7 +26,7 @@ inline void PutRaw(const std::string& path, const char* name, DWORD type, const 
     ASSERT_EQ(ERROR_SUCCESS,
               RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr))
         << path;
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size)) << name;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, name, 0, type, Padded(data, size).data(), size)) << name;
     RegCloseKey(key);
 }
 
@@ -79,8 +89,8 @@ inline void PutStored(const std::string& path, const std::wstring& name, DWORD t
     ASSERT_EQ(ERROR_SUCCESS,
               RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr))
         << path;
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, name.c_str(), 0, type, data.empty() ? nullptr : data.data(),
-                                            static_cast<DWORD>(data.size())))
+    const DWORD size = static_cast<DWORD>(data.size());
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, name.c_str(), 0, type, Padded(data.data(), size).data(), size))
         << path;
     RegCloseKey(key);
 }

@@ -124,6 +124,8 @@ const StoredCase kStoredCases[] = {
     {"Wide", REG_SZ, WideBytes(L"\x418\x43A\x43E\x43D\x43A\x430.\x424\x430\x439\x43B")},
     {"Expand", REG_EXPAND_SZ, WideBytes(L"%\x3A9%\\\x56FE\x6807.exe")},
     {"OddText", REG_SZ, {'a', 0, 'b'}},
+    {"UnendedText", REG_SZ, {'O', 0, 'x', 0}},
+    {"UnendedExpand", REG_EXPAND_SZ, {'%', 0, 'A', 0, '%', 0}},
     {"EmptyText", REG_SZ, {}},
     {"Multi", REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}},
     {"Blob", REG_BINARY, {1, 2, 3, 0, 255}},

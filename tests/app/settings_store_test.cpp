@@ -904,6 +904,8 @@ TEST_F(SettingsStoreTest, ValuesOfAnotherProgramComeBackAsTheyWere) {
         {"other types", {REG_BINARY, {1, 2, 3}}, {REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}},
          {REG_DWORD, {7, 0, 0, 0}}},
         {"odd and empty data", {REG_SZ, {'O', 0, 'x'}}, {REG_SZ, {}}, {REG_BINARY, {}}},
+        {"texts without their terminator", {REG_SZ, {'O', 0, 'x', 0}}, {REG_EXPAND_SZ, {'%', 0, 'A', 0, '%', 0}},
+         {REG_SZ, {'O', 0, 't', 0, 'h', 0, 'e', 0, 'r', 0}}},
         {"empty texts", {REG_SZ, WideBytes(L"")}, missing, {REG_EXPAND_SZ, WideBytes(L"")}},
     };
     for (const char* extension : kExtensions) {
@@ -1018,6 +1020,8 @@ TEST_F(SettingsStoreTest, InstallMovesTheEarlierVersionIntoTheCurrentKey) {
         {"\\Settings", L"Other", {REG_MULTI_SZ, {'a', 0, 0, 0, 0, 0}}},
         {"\\Settings", L"Odd", {REG_BINARY, {1, 2, 3}}},
         {"\\Settings", L"Zahl \x4E2D", {REG_DWORD, {3, 0, 0, 0}}},
+        {"\\Settings", L"Unended", {REG_SZ, {'O', 0, 'x', 0}}},
+        {"\\Settings", L"UnendedExpand", {REG_EXPAND_SZ, {'%', 0, 'A', 0, '%', 0}}},
         {"\\FileAssociations\\.ico", L"CurrentProgID", {REG_EXPAND_SZ, WideBytes(L"%Kind%.Ico")}},
     };
     for (const auto& v : values)
