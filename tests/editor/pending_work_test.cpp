@@ -126,6 +126,19 @@ void ExpectCellShowsItsFormat(HWND parent, HWND strip, int index, const CImageFo
     DestroyWindow(fresh);
 }
 
+// Another picture of a 32-bit format's size: each visible pixel's colour inverted.
+void InvertColors(CImageFormat* format) {
+    ASSERT_EQ(32, format->m_bitCount);
+    const RasterRows rows = GetColorRows(format);
+    for (int y = 0; y < format->m_height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(rows.Row(y));
+        for (int x = 0; x < format->m_width; ++x) {
+            if (row[x] >> 24)
+                row[x] ^= 0x00FFFFFF;
+        }
+    }
+}
+
 // Every way of choosing another format, or of changing the list, with work pending on the first format of
 // two: the work lands in the first format as when ended by hand, and its cell shows it; the other format
 // keeps its picture, size and depth; the format chosen is shown with an empty history.
@@ -162,11 +175,19 @@ TEST_F(PendingWorkTest, PendingWorkStaysWithItsFormatWhateverChoosesAnother) {
         {"move down", [](HWND editor, HWND) { SendMessageA(editor, XEIM_MOVEFORMAT, 0, 0); }, First, true},
         {"delete", [](HWND editor, HWND) { SendMessageA(editor, XEIM_DELETECURRENTFORMAT, 0, 0); }, Other, false},
     };
-    const struct { int first, second; } depths[] = {{32, 32}, {8, 32}, {32, 8}, {8, 8}, {24, 32}, {4, 1}};
+    // The first format is 24 x 20, the other 32 x 32 or, as a file may hold, of the same size and depth with
+    // another picture.
+    const struct {
+        int first, second;
+        bool sameSize;
+    } depths[] = {{32, 32, false}, {8, 32, false}, {32, 8, false}, {8, 8, false},
+                  {24, 32, false}, {4, 1, false},  {32, 32, true}};
     for (int kind : {IMAGE_KIND_ICON, IMAGE_KIND_CURSOR}) {
         for (const auto& d : depths) {
             FormatPtr first(MakeFormat(24, 20, d.first, true));
-            FormatPtr second(MakeFormat(32, 32, d.second, true));
+            FormatPtr second(d.sameSize ? MakeFormat(24, 20, d.second, true) : MakeFormat(32, 32, d.second, true));
+            if (d.sameSize)
+                InvertColors(second.get());
             const std::vector<const CImageFormat*> formats{first.get(), second.get()};
             for (Work work : {Work::Text, Work::Selection}) {
                 const FormatPtr ended = EndedByHand(kind, formats, work);
@@ -174,7 +195,8 @@ TEST_F(PendingWorkTest, PendingWorkStaysWithItsFormatWhateverChoosesAnother) {
                 for (const auto& g : gestures) {
                     const std::string what = std::string(g.name) + ", " + NameOf(work) + ", " +
                                              (kind == IMAGE_KIND_ICON ? "icon " : "cursor ") + std::to_string(d.first) +
-                                             " and " + std::to_string(d.second) + " bits";
+                                             " and " + std::to_string(d.second) + " bits" +
+                                             (d.sameSize ? ", same size" : "");
                     SCOPED_TRACE(what);
                     HWND editor = Open(kind, formats);
                     const HWND strip = GetEditImageControlData(editor)->m_strip;
