@@ -24,6 +24,8 @@ namespace {
 constexpr int kSharedBrushIds[] = {135, 238, 260, 264, 263};
 constexpr int kSharedBitmapIds[] = {159, 160, 250, 249};
 
+const char kSwatchFileName[] = "DefClrSwatches.pal";
+
 CEditorApp* g_app = nullptr;
 int g_untitledCounter = 0;
 
@@ -535,9 +537,10 @@ void CEditorApp::SetFramesFont(HFONT font) {
 
 std::string CEditorApp::GetModuleFolder() { return ProgramFolder(); }
 
-std::string CEditorApp::GetSwatchFile() {
-    // The palette writer's temporary names beside the file must fit MAX_PATH too.
-    return ProgramFolderFile("DefClrSwatches.pal", CSafeFileWriter::kTempNameRoom);
+std::string CEditorApp::GetSwatchFile() { return ProgramFolderFile(kSwatchFileName); }
+
+std::string CEditorApp::GetSwatchFileToWrite() {
+    return ProgramFolderFile(kSwatchFileName, CSafeFileWriter::kTempNameRoom);
 }
 
 std::string CEditorApp::GetColorDepthName(int bitCount) {

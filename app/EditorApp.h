@@ -129,8 +129,11 @@ public:
 
     // The program file's folder without a trailing backslash, however long; empty when unknown.
     static std::string GetModuleFolder();
-    // "DefClrSwatches.pal" in the program folder, as the file functions reach it; empty when they cannot.
+    // "DefClrSwatches.pal" in the program folder, as the file functions reach it to read or delete it; empty
+    // when they cannot.
     static std::string GetSwatchFile();
+    // The same with room beside it for the palette writer's temporary names; empty when there is none.
+    static std::string GetSwatchFileToWrite();
     // "2 Colors", "16 Colors", "256 Colors", "True Colors", "Windows XP"; empty for other bit counts.
     static std::string GetColorDepthName(int bitCount);
     // The number of the next "Untitled" image, from 1 on.

@@ -25,13 +25,19 @@ const ProgIdPlace kProgIdPlaces[] = {{HKEY_CURRENT_USER, "Software\\Classes\\"},
 
 std::string ProgIdPath(const ProgIdPlace& place) { return std::string(place.prefix) + kProgId; }
 
-// The program ID's open command: the program's full path and the file. False when the program has no path
-// the shell starts it from, or a place could not be written.
+// The longest open command the shell's start reads whole; a longer one opens nothing.
+constexpr size_t kLongestOpenCommand = 255;
+const char kFileArgument[] = " \"%1\"";
+
+// The program ID's open command: the program's full path in quotes and the file, through the program
+// folder's short form where the plain path would make the command too long. False when the program has no
+// path that short, or a place could not be written.
 bool WriteProgIdKeys() {
-    const std::string program = ProgramFilePath();
+    const size_t around = 2 + sizeof(kFileArgument) - 1;
+    const std::string program = ProgramFilePath(around + MAX_PATH - 1 - kLongestOpenCommand);
     if (program.empty())
         return false;
-    const std::string command = "\"" + program + "\" \"%1\"";
+    const std::string command = "\"" + program + "\"" + kFileArgument;
     bool written = true;
     for (const ProgIdPlace& place : kProgIdPlaces) {
         if (!CRegistry::WriteString(place.root, ProgIdPath(place) + "\\shell\\open\\command", "", command))

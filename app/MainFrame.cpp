@@ -314,8 +314,8 @@ void CMainFrame::SetFormatSelection(const CFormatSelection* selection, bool sele
         m_toolBar.SetFormatSelection(selection, selectIndex, setCaption);
 }
 
-std::string CMainFrame::GetSwatchFilePath() {
-    m_swatchFile = CEditorApp::GetSwatchFile();
+std::string CMainFrame::GetSwatchFilePath(bool toWrite) {
+    m_swatchFile = toWrite ? CEditorApp::GetSwatchFileToWrite() : CEditorApp::GetSwatchFile();
     return m_swatchFile;
 }
 

@@ -53,8 +53,9 @@ public:
     int GetLastFilter() const { return m_lastFilter; }
     // Runs the remembered filter's command in the active child frame.
     void OnLastFilter();
-    // Sets and returns the swatch file's path; empty when the file functions cannot reach it.
-    std::string GetSwatchFilePath();
+    // Sets and returns the swatch file's path, to read it or, with room for the writer's temporary names, to
+    // write it; empty when the file functions cannot reach it so.
+    std::string GetSwatchFilePath(bool toWrite = false);
     // Colour of the colour box's background swatch; white while there is no colour box.
     COLORREF GetBackgroundColor() const;
     // Colour of the colour box's screen-colour swatch; white while there is no colour box.

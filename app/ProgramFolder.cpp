@@ -86,12 +86,12 @@ std::wstring ShortFolder(const std::wstring& folder) {
 
 } // namespace
 
-std::string ProgramFilePath() {
+std::string ProgramFilePath(size_t room) {
     const std::wstring path = WideProgramPath();
     const size_t slash = path.rfind(L'\\');
     const std::string name = slash == std::wstring::npos ? std::string() : ToAnsi(path.substr(slash + 1));
     // Without a name the folder itself would stand for the program.
-    return name.empty() ? std::string() : ProgramFolderFile(name);
+    return name.empty() ? std::string() : ProgramFolderFile(name, room);
 }
 
 std::string ProgramFolder() { return ToAnsi(FolderOf(WideProgramPath())); }

@@ -226,7 +226,7 @@ void CMainFrame::RestoreBoxLayout() {
 
 void CMainFrame::SaveToolBoxesOnClose() {
     SaveBoxLayout();
-    if (m_colorBoxWnd && !GetSwatchFilePath().empty())
+    if (m_colorBoxWnd && !GetSwatchFilePath(true).empty())
         SendMessageA(m_colorBoxWnd, XPBM_WRITESWATCHES, 0, reinterpret_cast<LPARAM>(m_swatchFile.c_str()));
 }
 

@@ -694,7 +694,19 @@ private:
     UNICODE_STRING m_saved = {};
 };
 
-// A program whose path is too long for the open command: associating changes nothing and ends with a failure.
+// The longest program path the open command, "\"<path>\" \"%1\"", takes: the shell's start reads at most 255
+// characters of it.
+constexpr size_t kLongestCommandPath = 255 - 7;
+
+// The folder by its short form, as the system gives it; the folder itself where it has none.
+std::wstring ShortFormOf(const std::wstring& folder) {
+    wchar_t shortened[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(folder.c_str(), shortened, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(shortened, length) : folder;
+}
+
+// A program whose path is too long for the open command, even through its folder's short form: associating
+// changes nothing and ends with a failure.
 TEST_F(EditorAppTest, AssociatingFromAProgramPathTooLongForTheOpenCommandChangesNothing) {
     // .bmp belongs to program A; the prefix's own values come back at the end.
     struct Value {
@@ -710,10 +722,19 @@ TEST_F(EditorAppTest, AssociatingFromAProgramPathTooLongForTheOpenCommandChanges
         CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Classes\\LumadrelFile");
     };
 
+    // The program reaches itself through the short form of its folder, wherever the checkout lies; the
+    // program paths below are as long as that makes the path through it just short enough, one character too
+    // long, and the name alone longer than MAX_PATH.
+    wchar_t real[MAX_PATH] = {};
+    const std::wstring path(real, GetModuleFileNameW(nullptr, real, MAX_PATH));
+    const std::wstring folder = path.substr(0, path.rfind(L'\\'));
+    const size_t shortened = ShortFormOf(folder).size();
+    ASSERT_LE(shortened + path.size() - folder.size(), kLongestCommandPath) << "the checkout's folder is too long";
+    const size_t fits = folder.size() + kLongestCommandPath - shortened;
     const struct {
         size_t length;
         bool associated;
-    } cases[] = {{MAX_PATH - 1, true}, {MAX_PATH, false}, {MAX_PATH + 40, false}};
+    } cases[] = {{fits, true}, {fits + 1, false}, {folder.size() + 1 + MAX_PATH, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey);
@@ -788,15 +809,21 @@ private:
 };
 
 // A folder whose path is `length` characters long, below the tests' scratch folder (made only when asked);
-// removed with everything in it.
+// removed with everything in it. With short names, every name of the path is one of eight characters at
+// most, so that the folder has no shorter form, as on a volume without short names.
 class DeepFolder {
 public:
-    DeepFolder(size_t length, bool make) : m_path(Wide(TestTempPath(""))) {
+    DeepFolder(size_t length, bool make, bool shortNames = false)
+        : m_path(shortNames ? ShortFormOf(Wide(TestTempPath(""))) : Wide(TestTempPath(""))) {
+        const size_t longest = shortNames ? 8 : 72;
         for (int level = 0; m_path.size() < length; ++level) {
             std::wstring name = L"\\" + std::to_wstring(level);
             // The last name takes what is left, the others leave room for it.
             const size_t left = length - m_path.size();
-            name += std::wstring(left > name.size() + 72 ? 70 : left > name.size() ? left - name.size() : 0, L'd');
+            const size_t take = left > longest + 1 ? std::min(longest + 1, left - 2) : left;
+            name = take > name.size() ? name + std::wstring(take - name.size(), L'D') : name.substr(0, take);
+            if (name.size() < 2)
+                name = L"\\D";
             m_path += name;
             if (make && CreateDirectoryW(Long(m_path).c_str(), nullptr))
                 m_made.push_back(m_path);
@@ -935,24 +962,34 @@ TEST_F(EditorAppTest, UninstallFromALongProgramFolderTouchesNoFileOutsideIt) {
     }
 }
 
-TEST_F(EditorAppTest, ARunFromALongProgramFolderTouchesNoFileOutsideIt) {
-    const CurrentFolder current("C:\\windows");
+// The swatches of a run: those beside the program, those at the drive's root, and those the user chooses,
+// kept in a scratch file for the object's life.
+struct SwatchSets {
+    SwatchSets() { EXPECT_EQ(0, WritePaletteFile(chosenFile.c_str(), &chosen, PaletteFileOwn)); }
+    ~SwatchSets() { DeleteFileA(chosenFile.c_str()); }
+    SwatchSets(const SwatchSets&) = delete;
+    SwatchSets& operator=(const SwatchSets&) = delete;
+
     const ColorList beside = {RGB(1, 2, 3), RGB(4, 5, 6)};
     const ColorList atRoot = {RGB(200, 0, 0)};
     const ColorList chosen = {RGB(7, 8, 9), RGB(10, 11, 12), RGB(13, 14, 15)};
     const std::string chosenFile = TestTempPath("chosen-swatches.pal");
-    ASSERT_EQ(0, WritePaletteFile(chosenFile.c_str(), &chosen, PaletteFileOwn));
+};
+
+TEST_F(EditorAppTest, ARunFromALongProgramFolderTouchesNoFileOutsideIt) {
+    const CurrentFolder current("C:\\windows");
+    const SwatchSets swatches;
     for (const auto& c : kLongFolderCases) {
         SCOPED_TRACE(c.what);
         const bool reachable = c.kind == ProgramFolderKind::Reachable;
         const DeepFolder folder(c.length, reachable);
         ASSERT_EQ(c.length, folder.Path().size());
         if (reachable) {
-            WriteBytes(folder.File("DefClrSwatches.pal"), SwatchBytes(beside));
+            WriteBytes(folder.File("DefClrSwatches.pal"), SwatchBytes(swatches.beside));
             WriteBytes(folder.File("tips.txt"), "A tip from beside the program\r\n");
             WriteBytes(folder.File("Lumadrel.chm"), "help");
         }
-        const RootFile rootSwatches("DefClrSwatches.pal", SwatchBytes(atRoot));
+        const RootFile rootSwatches("DefClrSwatches.pal", SwatchBytes(swatches.atRoot));
         const RootFile rootTips("tips.txt", "A tip from the drive's root\r\n");
         CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kRoot + "\\Settings\\InitDirectory");
         {
@@ -973,9 +1010,9 @@ TEST_F(EditorAppTest, ARunFromALongProgramFolderTouchesNoFileOutsideIt) {
             const HWND box = Frame()->m_colorBoxWnd;
             ASSERT_TRUE(box);
             if (reachable) {
-                EXPECT_EQ(beside, BoxSwatches(box));
+                EXPECT_EQ(swatches.beside, BoxSwatches(box));
             } else {
-                EXPECT_NE(atRoot, BoxSwatches(box));
+                EXPECT_NE(swatches.atRoot, BoxSwatches(box));
             }
 
             g_helpTopics.clear();
@@ -992,7 +1029,7 @@ TEST_F(EditorAppTest, ARunFromALongProgramFolderTouchesNoFileOutsideIt) {
             }
 
             // The swatches of the run are written on closing.
-            SendMessageA(box, XPBM_READSWATCHES, 0, reinterpret_cast<LPARAM>(chosenFile.c_str()));
+            SendMessageA(box, XPBM_READSWATCHES, 0, reinterpret_cast<LPARAM>(swatches.chosenFile.c_str()));
             SendMessageA(Frame()->m_hWnd, WM_CLOSE, 0, 0);
             ASSERT_EQ(nullptr, m_app->m_pMainWnd);
             EXPECT_EQ(0, app.ExitInstance());
@@ -1002,10 +1039,10 @@ TEST_F(EditorAppTest, ARunFromALongProgramFolderTouchesNoFileOutsideIt) {
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             }
         }
-        EXPECT_EQ(SwatchBytes(atRoot), rootSwatches.Bytes());
+        EXPECT_EQ(SwatchBytes(swatches.atRoot), rootSwatches.Bytes());
         EXPECT_EQ("A tip from the drive's root\r\n", rootTips.Bytes());
         if (reachable) {
-            EXPECT_EQ(SwatchBytes(chosen), folder.Bytes("DefClrSwatches.pal"));
+            EXPECT_EQ(SwatchBytes(swatches.chosen), folder.Bytes("DefClrSwatches.pal"));
         }
         // The file dialogs start in the program folder and its "PALETTES", each in the plain form where that leaves
         // them room for "\\*", else through the folder's short form; or where they choose.
@@ -1031,14 +1068,70 @@ TEST_F(EditorAppTest, ARunFromALongProgramFolderTouchesNoFileOutsideIt) {
             EXPECT_LT(path.size() + 2, size_t(MAX_PATH)) << path;
         }
     }
-    DeleteFileA(chosenFile.c_str());
 }
 
-// The open command names the program by its plain path while that is shorter than MAX_PATH, else through the
-// folder's short form; a program without such a path changes nothing (above).
+// Where the program folder has no shorter form, the swatch file is read and deleted through its plain path
+// while that is shorter than MAX_PATH, and written only while the palette writer's temporary names beside it
+// fit too; nothing outside the folder is touched.
+TEST_F(EditorAppTest, WithoutAShortFormTheSwatchFileIsReadAndDeletedWhereverItsPathFits) {
+    const CurrentFolder current("C:\\windows");
+    const SwatchSets swatches;
+    // "\\DefClrSwatches.pal" is 19 characters, the writer's temporary names take 16 more.
+    const struct {
+        size_t length;
+        bool reached;
+        bool written;
+    } cases[] = {{224, true, true}, {225, true, false}, {240, true, false}, {241, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const DeepFolder folder(c.length, true, true);
+        ASSERT_EQ(c.length, folder.Path().size());
+        ASSERT_EQ(folder.Path().size(), ShortFormOf(folder.Path()).size());
+        WriteBytes(folder.File("DefClrSwatches.pal"), SwatchBytes(swatches.beside));
+        const RootFile rootSwatches("DefClrSwatches.pal", SwatchBytes(swatches.atRoot));
+        {
+            const LongProgramPath program(folder.Path());
+            CEditorApp& app = MakeApp({});
+            ASSERT_TRUE(app.InitInstance());
+            const HWND box = Frame()->m_colorBoxWnd;
+            ASSERT_TRUE(box);
+            if (c.reached) {
+                EXPECT_EQ(swatches.beside, BoxSwatches(box));
+            } else {
+                EXPECT_NE(swatches.atRoot, BoxSwatches(box));
+            }
+            SendMessageA(box, XPBM_READSWATCHES, 0, reinterpret_cast<LPARAM>(swatches.chosenFile.c_str()));
+            SendMessageA(Frame()->m_hWnd, WM_CLOSE, 0, 0);
+            ASSERT_EQ(nullptr, m_app->m_pMainWnd);
+            EXPECT_EQ(0, app.ExitInstance());
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            }
+        }
+        EXPECT_EQ(SwatchBytes(c.written ? swatches.chosen : swatches.beside), folder.Bytes("DefClrSwatches.pal"));
+        {
+            const LongProgramPath program(folder.Path());
+            CEditorApp& app = MakeApp({"/uninstall"});
+            EXPECT_FALSE(app.InitInstance());
+            EXPECT_EQ(c.reached ? 0 : 1, app.ExitInstance());
+        }
+        const std::string left = c.reached ? std::string("(missing)") : SwatchBytes(swatches.beside);
+        EXPECT_EQ(left, folder.Bytes("DefClrSwatches.pal"));
+        EXPECT_EQ(SwatchBytes(swatches.atRoot), rootSwatches.Bytes());
+    }
+}
+
+// The open command names the program by its plain path while the command stays within what the shell's
+// start reads, else through the folder's short form; a program without such a path changes nothing (above).
 TEST_F(EditorAppTest, AssociatingFromALongProgramFolderNamesTheProgramThroughItsShortForm) {
     const size_t nameLength = ProgramEntryName().size();
-    for (const size_t length : {MAX_PATH - 2 - nameLength, MAX_PATH - 1 - nameLength, size_t(258)}) {
+    // Folders that make the plain command 255 characters long and 256 to 266 (with the editor's name,
+    // Lumadrel.exe, folders of 235 to 246 characters), and one too long for the plain program path.
+    std::vector<size_t> lengths;
+    for (size_t command = 255; command <= 266; ++command)
+        lengths.push_back(command - 7 - 1 - nameLength);
+    lengths.push_back(258);
+    for (const size_t length : lengths) {
         SCOPED_TRACE(length);
         CRegistry::DeleteKeyTree(HKEY_CURRENT_USER, kCompanyKey);
         const DeepFolder folder(length, true);
@@ -1053,14 +1146,14 @@ TEST_F(EditorAppTest, AssociatingFromALongProgramFolderNamesTheProgramThroughIts
         const size_t end = command.find('"', 1);
         ASSERT_TRUE(command.size() > 1 && command[0] == '"' && end != std::string::npos) << command;
         EXPECT_EQ(" \"%1\"", command.substr(end + 1));
+        EXPECT_LE(command.size(), kLongestCommandPath + 7) << command;
         const std::string path = command.substr(1, end - 1);
-        EXPECT_LT(path.size(), size_t(MAX_PATH)) << path;
         const size_t slash = path.rfind('\\');
         ASSERT_NE(std::string::npos, slash) << path;
         EXPECT_EQ(ProgramEntryName(), Wide(path.substr(slash + 1)));
         const std::wstring programFolder = Wide(path.substr(0, slash));
         EXPECT_TRUE(SameFile(programFolder, folder.Path())) << path;
-        EXPECT_EQ(length + 1 + nameLength < MAX_PATH, programFolder == folder.Path()) << path;
+        EXPECT_EQ(length + 1 + nameLength <= kLongestCommandPath, programFolder == folder.Path()) << path;
     }
     // Leave the prefix's associations as they were.
     MakeApp({"/uninstall"}).InitInstance();
