@@ -7,7 +7,7 @@
 // The program file by a path the shell starts a program from, short enough that `room` more characters put
 // around it by the caller still leave it shorter than MAX_PATH: the plain one, else the one through the
 // folder's short form. Empty when neither fits or the path cannot be read.
-std::string ProgramFilePath(size_t room = 0);
+std::string ProgramFilePath(size_t room);
 // The program file's folder without a trailing backslash; empty when unknown.
 std::string ProgramFolder();
 // A path through which the file functions reach the file (or folder) `name` in the program folder, or the

@@ -822,8 +822,6 @@ public:
             const size_t left = length - m_path.size();
             const size_t take = left > longest + 1 ? std::min(longest + 1, left - 2) : left;
             name = take > name.size() ? name + std::wstring(take - name.size(), L'D') : name.substr(0, take);
-            if (name.size() < 2)
-                name = L"\\D";
             m_path += name;
             if (make && CreateDirectoryW(Long(m_path).c_str(), nullptr))
                 m_made.push_back(m_path);
